@@ -1,0 +1,242 @@
+#include "platform/scene/scene_loader.h"
+
+#include "platform/scene/scene_runtime.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace hw::scene {
+
+namespace {
+
+struct LoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components",
+                             "children", "from", "keepAcrossLoads", "$comment"};
+
+bool isKnownObjectKey(const std::string& k) {
+  return std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys);
+}
+
+std::string lineAndColumn(const std::string& text, size_t byte) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
+class SceneLoader::Context final : public LoadContext {
+ public:
+  Context(SceneLoader& loader, SceneObject* templateRoot) : loader_(loader), templateRoot_(templateRoot) {}
+
+  SceneObject* resolveObject(std::string_view path) override {
+    size_t slash = path.find('/');
+    std::string_view root = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    auto descend = [&](SceneObject* r) -> SceneObject* { return rest.empty() ? r : r->findChild(rest); };
+    if (templateRoot_ && templateRoot_->name() == root) return descend(templateRoot_);
+    for (SceneObject* r : loader_.stagedRoots_)
+      if (r->name() == root)
+        if (SceneObject* o = descend(r)) return o;
+    for (SceneObject* r : loader_.runtime_.roots())
+      if (r->name() == root)
+        if (SceneObject* o = descend(r)) return o;
+    return nullptr;
+  }
+
+  SceneObject* resolveTemplate(std::string_view name) override {
+    for (SceneObject* t : loader_.templates_)
+      if (t->name() == name) return t;
+    return loader_.runtime_.resourceTemplate(name);
+  }
+
+ private:
+  SceneLoader& loader_;
+  SceneObject* templateRoot_;
+};
+
+SceneLoader::SceneLoader(SceneRuntime& runtime, std::string fileLabel) : runtime_(runtime), file_(std::move(fileLabel)) {}
+
+SceneLoader::~SceneLoader() {
+  if (committed_) return;
+  for (SceneObject* r : stagedRoots_) runtime_.discardUnplaced(*r);
+  for (SceneObject* t : templates_) runtime_.discardUnplaced(*t);
+}
+
+void SceneLoader::fail(const std::string& message) const { throw LoadError(file_ + ": " + message); }
+
+bool SceneLoader::parseDocument(const std::string& text) {
+  try {
+    doc_ = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    error_ = file_ + ": not valid JSON at " + lineAndColumn(text, e.byte) + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate,
+                                    SceneObject* templateRoot, const std::string& where) {
+  if (!j.is_object()) fail(where + ": expects an object such as {\"name\": \"Door\"}");
+  for (const auto& [k, v] : j.items())
+    if (!isKnownObjectKey(k))
+      fail(where + ": unknown key '" + k +
+           "' (an object has name, tag, active, position, rotation, scale, components, children, from, keepAcrossLoads)");
+  std::string name;
+  if (j.contains("name")) {
+    if (!j["name"].is_string() || j["name"].get<std::string>().empty()) fail(where + ": 'name' expects a non-empty text");
+    name = j["name"].get<std::string>();
+  }
+
+  SceneObject* built = nullptr;
+  if (j.contains("from")) {
+    if (!j["from"].is_string()) fail(where + ": 'from' expects the name of a template");
+    std::string from = j["from"].get<std::string>();
+    SceneObject* source = nullptr;
+    for (SceneObject* t : templates_)
+      if (t->name() == from) source = t;
+    if (!source) source = runtime_.resourceTemplate(from);
+    if (!source) fail(where + ": 'from' names no template '" + from + "'");
+    std::unordered_map<const SceneObject*, SceneObject*> remap;
+    built = &runtime_.cloneTree(*source, parent, !isTemplate, isTemplate, remap);
+    runtime_.copyFields(remap);
+    if (!name.empty()) built->setName(name);
+  } else {
+    if (name.empty()) fail(where + ": every object needs a 'name'");
+    built = &runtime_.newObject(name, parent, isTemplate, !isTemplate);
+  }
+  SceneObject& o = *built;
+  std::string here = "object '" + (templateRoot || isTemplate ? "template " : std::string()) + o.path() + "'";
+  if (!templateRoot && isTemplate) templateRoot = &o;
+  if (!parent) (isTemplate ? templates_ : stagedRoots_).push_back(&o);
+
+  try {
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) fail(here + ": 'tag' expects a text");
+      o.setTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) fail(here + ": 'active' expects true or false");
+      o.activeSelf_ = j["active"].get<bool>();
+    }
+    if (j.contains("keepAcrossLoads")) {
+      if (!j["keepAcrossLoads"].is_boolean()) fail(here + ": 'keepAcrossLoads' expects true or false");
+      o.keepAcrossLoads_ = j["keepAcrossLoads"].get<bool>();
+    }
+    if (j.contains("position")) o.setLocalPosition(readVec3(j["position"]));
+    if (j.contains("rotation")) o.setLocalEulerAngles(readVec3(j["rotation"]));
+    if (j.contains("scale")) o.setLocalScale(readVec3(j["scale"]));
+  } catch (const FieldError& e) {
+    fail(here + ": " + e.what());
+  }
+
+  if (j.contains("components")) {
+    const auto& comps = j["components"];
+    if (!comps.is_array()) fail(here + ": 'components' expects a list");
+    for (const auto& cj : comps) {
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        fail(here + ": each component expects {\"type\": \"ClassName\", ...fields}");
+      std::string type = cj["type"].get<std::string>();
+      const ClassInfo* info = ComponentRegistry::instance().find(type);
+      if (!info) fail(here + ": unknown component type '" + type + "'");
+      Component* c = o.addComponent(*info);
+      if (!c) fail(here + ": component type '" + type + "' cannot be made from a file");
+      if (cj.contains("enabled")) {
+        if (!cj["enabled"].is_boolean()) fail(here + ": component '" + type + "': 'enabled' expects true or false");
+        c->enabled_ = cj["enabled"].get<bool>();
+      }
+      pending_.push_back({c, &cj, &o, templateRoot});
+    }
+  }
+  if (j.contains("children")) {
+    const auto& ch = j["children"];
+    if (!ch.is_array()) fail(here + ": 'children' expects a list");
+    for (size_t i = 0; i < ch.size(); ++i)
+      buildTree(ch[i], &o, isTemplate, templateRoot, here + ": child " + std::to_string(i));
+  }
+  return o;
+}
+
+void SceneLoader::applyFields() {
+  for (const PendingFields& p : pending_) {
+    Context ctx(*this, p.templateRoot);
+    const ClassInfo& info = p.component->classInfo();
+    std::string where = "object '" + p.object->path() + "': component '" + info.name + "'";
+    for (const auto& [key, value] : p.json->items()) {
+      if (key == "type" || key == "enabled" || key == "$comment") continue;
+      const FieldInfo* f = info.field(key);
+      if (!f) {
+        std::string known;
+        for (const auto& fi : info.fields) known += (known.empty() ? "" : ", ") + fi.name;
+        fail(where + ": unknown field '" + key + "'" + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+      }
+      try {
+        f->load(*p.component, value, ctx);
+      } catch (const FieldError& e) {
+        fail(where + ": field '" + key + "' " + e.what());
+      }
+    }
+  }
+}
+
+bool SceneLoader::parseScene(const std::string& text) {
+  if (!parseDocument(text)) return false;
+  try {
+    if (!doc_.is_object()) fail("expects an object with \"objects\" (and optionally \"templates\", \"camera\")");
+    for (const auto& [k, v] : doc_.items())
+      if (k != "objects" && k != "templates" && k != "camera" && k != "$comment")
+        fail("unknown top-level key '" + k + "' (a scene has objects, templates, camera)");
+    if (doc_.contains("templates")) {
+      if (!doc_["templates"].is_array()) fail("'templates' expects a list of object trees");
+      for (size_t i = 0; i < doc_["templates"].size(); ++i)
+        buildTree(doc_["templates"][i], nullptr, true, nullptr, "template " + std::to_string(i));
+    }
+    if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("'objects' expects a list of object trees");
+    for (size_t i = 0; i < doc_["objects"].size(); ++i)
+      buildTree(doc_["objects"][i], nullptr, false, nullptr, "object " + std::to_string(i));
+    applyFields();
+    if (doc_.contains("camera")) {
+      if (!doc_["camera"].is_string()) fail("'camera' expects the path of an object");
+      Context ctx(*this, nullptr);
+      camera_ = ctx.resolveObject(doc_["camera"].get<std::string>());
+      if (!camera_) fail("'camera' names no object '" + doc_["camera"].get<std::string>() + "'");
+    }
+  } catch (const LoadError& e) {
+    error_ = e.what();
+    return false;
+  }
+  return true;
+}
+
+SceneObject* SceneLoader::parseResource(const std::string& text) {
+  if (!parseDocument(text)) return nullptr;
+  try {
+    SceneObject& root = buildTree(doc_, nullptr, true, nullptr, "template");
+    applyFields();
+    committed_ = true;  // the runtime keeps it
+    return &root;
+  } catch (const LoadError& e) {
+    error_ = e.what();
+    return nullptr;
+  }
+}
+
+void SceneLoader::commit() {
+  committed_ = true;
+  for (SceneObject* r : stagedRoots_) runtime_.roots_.push_back(r);
+  runtime_.setCamera(camera_);
+  for (SceneObject* r : stagedRoots_)
+    if (r->ref()) runtime_.place(*r);
+}
+
+}  // namespace hw::scene

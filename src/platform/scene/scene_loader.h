@@ -1,0 +1,58 @@
+#pragma once
+// Reads scene and resource files (JSON) into scene objects. A scene is built aside first and
+// takes the place of the running one only when the whole file is good, so a bad file leaves
+// the current scene as it was. See docs/scene-format.md.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace hw::scene {
+
+class SceneRuntime;
+class SceneObject;
+class Component;
+
+class SceneLoader {
+ public:
+  SceneLoader(SceneRuntime& runtime, std::string fileLabel);
+  ~SceneLoader();
+  SceneLoader(const SceneLoader&) = delete;
+  SceneLoader& operator=(const SceneLoader&) = delete;
+
+  /// Builds every object of a scene file aside; false with error() on any fault.
+  bool parseScene(const std::string& text);
+  /// Builds a resource file's template tree; nullptr with error() on any fault.
+  SceneObject* parseResource(const std::string& text);
+  /// Puts the built scene in place (after the runtime has unloaded the old one).
+  void commit();
+  const std::string& error() const { return error_; }
+
+ private:
+  struct PendingFields {
+    Component* component;
+    const nlohmann::json* json;
+    SceneObject* object;
+    SceneObject* templateRoot;  // set while inside a template tree
+  };
+  class Context;
+
+  bool parseDocument(const std::string& text);
+  SceneObject& buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate, SceneObject* templateRoot,
+                         const std::string& where);
+  void applyFields();
+  [[noreturn]] void fail(const std::string& message) const;
+
+  SceneRuntime& runtime_;
+  std::string file_;
+  std::string error_;
+  nlohmann::json doc_;
+  std::vector<SceneObject*> stagedRoots_;
+  std::vector<SceneObject*> templates_;
+  std::vector<PendingFields> pending_;
+  SceneObject* camera_ = nullptr;
+  bool committed_ = false;
+};
+
+}  // namespace hw::scene
