@@ -5,6 +5,7 @@
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/contact.h"
+#include "platform/scene/scene_object.h"
 
 #include <string_view>
 

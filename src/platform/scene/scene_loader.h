@@ -27,6 +27,8 @@ class SceneLoader {
   SceneObject* parseResource(const std::string& text);
   /// Puts the built scene in place (after the runtime has unloaded the old one).
   void commit();
+  /// Templates the parsed file declares (they must outlive the unload of the scene they replace).
+  const std::vector<SceneObject*>& templates() const { return templates_; }
   const std::string& error() const { return error_; }
 
  private:

@@ -210,6 +210,12 @@ void SceneRuntime::destroy(SceneObject* object, float delaySeconds) {
   destroyQueue_.push_back(object->ref());
 }
 
+bool SceneRuntime::destroyRequested(const SceneObject& object) {
+  for (const SceneObject* o = &object; o; o = o->parent_)
+    if (o->destroyPending_) return true;
+  return false;
+}
+
 void SceneRuntime::destroyNow(SceneObject* object) {
   if (object && object->ref()) destroyTree(*object);
 }
@@ -357,14 +363,15 @@ bool SceneRuntime::callOperation(Component& component, std::string_view operatio
 void SceneRuntime::runDelayedCalls() {
   const uint64_t limit = delayedOrder_;  // calls scheduled by these calls wait for the next pass
   std::vector<DelayedCall> later;
-  while (!delayed_.empty() && delayed_.top().due <= clock_.time) {
+  while (!delayed_.empty() && isDue(delayed_.top().due)) {
     DelayedCall c = delayed_.top();
     delayed_.pop();
     if (c.order >= limit) {
       later.push_back(c);
       continue;
     }
-    if (!c.object.get() || c.behaviour->dying_) continue;  // dropped with its behaviour
+    // Dropped with its behaviour, also when the destroy was asked for this frame.
+    if (!c.object.get() || c.behaviour->dying_ || destroyRequested(c.behaviour->object())) continue;
     const OperationInfo& op = c.behaviour->classInfo().operations[c.operation];
     if (tracing())
       log::Trace::instance().emit("delayed_call", {{"object", c.behaviour->object().path()}, {"operation", op.name}});
@@ -408,7 +415,7 @@ void SceneRuntime::resumeSequences() {
     bool ready = false;
     switch (p.wait) {
       case Wait::None: ready = true; break;
-      case Wait::Time: ready = clock_.time >= p.due; break;
+      case Wait::Time: ready = isDue(p.due); break;
       case Wait::Frame: ready = clock_.frameCount >= p.frame; break;
       case Wait::Until: ready = p.until && p.until(); break;
     }
@@ -500,7 +507,7 @@ void SceneRuntime::runFrame(float unscaledDelta) {
 void SceneRuntime::applyDestroys() {
   if (!timedDestroys_.empty()) {
     for (auto it = timedDestroys_.begin(); it != timedDestroys_.end();) {
-      if (it->due <= clock_.time) {
+      if (isDue(it->due)) {
         if (SceneObject* o = it->object.get()) destroy(o);
         it = timedDestroys_.erase(it);
       } else {
@@ -612,7 +619,13 @@ bool SceneRuntime::loadSceneFromText(const std::string& text, const std::string&
     log::error("{}", lastLoadError_);
     return false;
   }
+  // The new scene's templates are already built: keep them out of the unload of the old scene.
+  auto isNew = [&](SceneObject* t) {
+    return std::find(loader.templates().begin(), loader.templates().end(), t) != loader.templates().end();
+  };
+  templateRoots_.erase(std::remove_if(templateRoots_.begin(), templateRoots_.end(), isNew), templateRoots_.end());
   unloadScene();
+  templateRoots_.insert(templateRoots_.end(), loader.templates().begin(), loader.templates().end());
   sceneName_ = sceneName;
   lastLoadError_.clear();
   loader.commit();

@@ -158,6 +158,11 @@ class SceneRuntime {
   void refreshComponent(Component& c);
 
  private:
+  // Delays are floats added to a double clock: 5 frames of 0.02f fall a few ulps short of 0.1f.
+  // Anything due within a microsecond of now counts as due.
+  static bool destroyRequested(const SceneObject& object);
+  bool isDue(double due) const { return due <= clock_.time + 1e-6; }
+
   struct DelayedCall {
     double due;
     uint64_t order;

@@ -1,0 +1,149 @@
+#include "platform/scene/scene_loader.h"
+
+#include "platform/scene/class_builder.h"
+#include "platform/scene/scene_runtime.h"
+#include "support/scene_fixture.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace hw::scene {
+namespace {
+
+class Door : public Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "Door";
+  static void describe(ClassBuilder<Door>& c) {
+    c.field("speed", &Door::speed)
+        .field("count", &Door::count)
+        .field("open", &Door::open)
+        .field("title", &Door::title)
+        .field("offset", &Door::offset)
+        .field("hinge", &Door::hinge)
+        .field("frame", &Door::frame)
+        .field("spares", &Door::spares)
+        .field("twin", &Door::twin);
+  }
+  float speed = 1.5f;
+  int count = 0;
+  bool open = false;
+  std::string title;
+  math::Vec3 offset{0.0f};
+  ObjectRef hinge;
+  ObjectRef frame;
+  std::vector<ObjectRef> spares;
+  ComponentRef<Door> twin;
+};
+
+class SceneLoaderTest : public testing::SceneFixture {
+ protected:
+  SceneLoaderTest() { ComponentRegistry::instance().add<Door>(); }
+};
+
+TEST_F(SceneLoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
+  const char* text = R"({
+    "camera": "House/Cam",
+    "templates": [{"name": "Spare", "components": [{"type": "Door", "hinge": "Spare/Pin"}],
+                   "children": [{"name": "Pin"}]}],
+    "objects": [
+      {"name": "House", "tag": "building", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "Door", "speed": 2.5, "count": 7, "open": true, "title": "front",
+                       "offset": [0, 1, 0], "hinge": "House/Hinge", "frame": {"template": "Spare"},
+                       "spares": ["House", "Shed"], "twin": "Shed"}],
+       "children": [{"name": "Hinge", "active": false}, {"name": "Cam"}]},
+      {"name": "Shed", "components": [{"type": "Door", "enabled": false}]}
+    ]})";
+  ASSERT_TRUE(rt().loadSceneFromText(text, "test.json", "Test")) << rt().lastLoadError();
+  SceneObject* house = rt().findByName("House");
+  ASSERT_NE(house, nullptr);
+  auto* d = house->component<Door>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(house->tag(), "building");
+  EXPECT_FLOAT_EQ(d->speed, 2.5f);
+  EXPECT_EQ(d->count, 7);
+  EXPECT_TRUE(d->open);
+  EXPECT_EQ(d->title, "front");
+  EXPECT_EQ(d->hinge.get(), house->findChild("Hinge"));
+  EXPECT_FALSE(d->hinge->activeSelf());
+  EXPECT_EQ(d->spares.size(), 2u);
+  EXPECT_EQ(d->twin.get(), rt().findByName("Shed")->component<Door>());
+  EXPECT_FALSE(d->twin->enabled());
+  EXPECT_EQ(rt().camera(), house->findChild("Cam"));
+  ASSERT_TRUE(d->frame);
+  EXPECT_TRUE(d->frame->isTemplate());
+  SceneObject* copy = rt().spawn(*d->frame, {0, 0, 0}, math::kIdentity);
+  EXPECT_EQ(copy->component<Door>()->hinge.get(), copy->findChild("Pin"));
+}
+
+struct BadScene {
+  const char* text;
+  const char* expected;  // a regular expression the message must match
+};
+
+class BadSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadSceneTest, NamesTheFileTheObjectAndTheProblemAndKeepsTheCurrentScene) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "Keep"}]})", "good.json", "Good"));
+  EXPECT_FALSE(rt().loadSceneFromText(GetParam().text, "content/scenes/Bad.json", "Bad"));
+  EXPECT_TRUE(std::regex_search(rt().lastLoadError(), std::regex(GetParam().expected))) << rt().lastLoadError();
+  EXPECT_NE(rt().findByName("Keep"), nullptr);
+  EXPECT_EQ(rt().sceneName(), "Good");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BadSceneTest,
+    ::testing::Values(
+        BadScene{"{\"objects\": [\n  {\"name\": \"A\",}\n]}", R"(^content/scenes/Bad\.json: not valid JSON at line 2)"},
+        BadScene{R"({"objects": [{"name": "Goat", "children": [{"name": "neck",
+                   "components": [{"type": "Door", "count": "one"}]}]}]})",
+                 R"(^content/scenes/Bad\.json: object 'Goat/neck': component 'Door': field 'count' expects an integer$)"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "count": 1.5}]}]})",
+                 R"(object 'A': component 'Door': field 'count' expects an integer)"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Dor"}]}]})",
+                 R"(object 'A': unknown component type 'Dor')"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "sped": 1}]}]})",
+                 R"(field 'sped'.*fields: speed, count)"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "hinge": "A/Nope"}]}]})",
+                 R"(object 'A': component 'Door': field 'hinge' no object 'A/Nope')"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "twin": "A"}]}],
+                     "extra": 1})",
+                 R"(unknown top-level key 'extra')"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", R"(object 'A': expects a list of three numbers)"},
+        BadScene{R"({"objects": [{"tag": "x"}]})", R"(object 0: every object needs a 'name')"},
+        BadScene{R"({"objects": [{"name": "A", "from": "no/such/template"}]})", R"('from' names no template 'no/such/template')"},
+        BadScene{R"([1, 2])", R"(expects an object with "objects")"}));
+
+TEST_F(SceneLoaderTest, LoadsScenesByNameAndBuildIndex) {
+  ASSERT_FALSE(rt().buildScenes().empty());
+  EXPECT_EQ(rt().buildScenes()[0], "MainMenu");
+  rt().requestLoad(0);
+  frame();
+  EXPECT_EQ(rt().sceneName(), "MainMenu");
+  EXPECT_FALSE(rt().loadSceneNow("../etc/passwd"));
+  EXPECT_FALSE(rt().loadSceneNow("NoSuchScene"));
+  EXPECT_NE(rt().lastLoadError().find("no such scene file"), std::string::npos);
+  EXPECT_EQ(rt().sceneName(), "MainMenu");
+}
+
+// The example of docs/scene-format.md loads as documented.
+TEST_F(SceneLoaderTest, TheDocumentedExampleLoads) {
+  std::ifstream in(std::string(HW_DOCS_DIR) + "/scene-format.md");
+  ASSERT_TRUE(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string doc = ss.str();
+  const std::string open = "```json\n";
+  size_t start = doc.find(open);
+  ASSERT_NE(start, std::string::npos);
+  start += open.size();
+  size_t end = doc.find("```", start);
+  ASSERT_TRUE(rt().loadSceneFromText(doc.substr(start, end - start), "scene-format.md", "Example")) << rt().lastLoadError();
+  SceneObject* goat = rt().findByTag("Player");
+  ASSERT_NE(goat, nullptr);
+  EXPECT_EQ(goat->name(), "Player");
+  EXPECT_NE(rt().camera(), nullptr);
+}
+
+}  // namespace
+}  // namespace hw::scene

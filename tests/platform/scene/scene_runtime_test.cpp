@@ -1,0 +1,323 @@
+#include "platform/scene/scene_runtime.h"
+#include "platform/scene/class_builder.h"
+#include "support/scene_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace hw::scene {
+namespace {
+
+// Records every hook and operation it sees, in order.
+class Recorder : public Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "Recorder";
+  static void describe(ClassBuilder<Recorder>& c) {
+    c.field("label", &Recorder::label)
+        .field("target", &Recorder::target)
+        .field("partner", &Recorder::partner)
+        .operation("ping", &Recorder::ping)
+        .operation("pong", &Recorder::pong)
+        .operation("chain", &Recorder::chain);
+  }
+  static std::vector<std::string>& log() {
+    static std::vector<std::string> l;
+    return l;
+  }
+  void note(const std::string& what) { log().push_back(label + ":" + what); }
+
+  void onCreated() override { note("created"); }
+  void onEnabled() override { note("enabled"); }
+  void onDisabled() override { note("disabled"); }
+  void start() override { note("start"); }
+  void frameStep() override { ++frames; }
+  void afterFrameStep() override { ++afterFrames; }
+  void physicsStep() override { ++physicsSteps; }
+  void onDestroyed() override { note("destroyed"); }
+  void applicationQuit() override { note("quit"); }
+  void ping() { note("ping"); }
+  void pong() { note("pong"); }
+  void chain() {
+    note("chain");
+    callLater("ping", 0.0f);
+  }
+
+  std::string label = "r";
+  ObjectRef target;
+  ComponentRef<Recorder> partner;
+  int frames = 0, afterFrames = 0, physicsSteps = 0;
+};
+
+// Overrides nothing: the frame loop must not call it at all.
+class Quiet : public Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "Quiet";
+};
+
+class SceneRuntimeTest : public testing::SceneFixture {
+ protected:
+  SceneRuntimeTest() {
+    Recorder::log().clear();
+    ComponentRegistry::instance().add<Recorder>();
+  }
+  Recorder& make(const std::string& label, SceneObject* parent = nullptr) {
+    auto& o = rt().createObject(label, parent);
+    auto& r = o.addComponent<Recorder>();
+    r.label = label;
+    return r;
+  }
+  size_t count(const std::string& entry) {
+    return static_cast<size_t>(std::count(Recorder::log().begin(), Recorder::log().end(), entry));
+  }
+};
+
+TEST_F(SceneRuntimeTest, HooksRunInLifecycleOrderAndStartPrecedesFrameSteps) {
+  Recorder& r = make("a");
+  EXPECT_EQ(Recorder::log(), (std::vector<std::string>{"r:created", "r:enabled"}));
+  EXPECT_EQ(r.frames, 0);
+  frame();
+  EXPECT_EQ(Recorder::log().back(), "a:start");
+  EXPECT_EQ(r.frames, 1);
+  EXPECT_EQ(r.afterFrames, 1);
+  EXPECT_EQ(classInfoOf<Quiet>().hooks, 0u);
+  EXPECT_EQ(classInfoOf<Recorder>().hooks & (kHookFrame | kHookStart | kHookPhysics), kHookFrame | kHookStart | kHookPhysics);
+}
+
+TEST_F(SceneRuntimeTest, FixedPhysicsStepsFollowScaledTime) {
+  Recorder& r = make("a");
+  frames(60, 1.0f / 60.0f);  // one second of frames gives 50 steps of 0.02 s
+  EXPECT_EQ(r.physicsSteps, 50);
+  rt().clock().timeScale = 0.0f;
+  frames(10, 1.0f / 60.0f);
+  EXPECT_EQ(r.physicsSteps, 50);
+  EXPECT_EQ(r.frames, 70);  // frame steps still run while paused
+}
+
+TEST_F(SceneRuntimeTest, InactiveObjectsGetNoFrameStepsAndResumeWhenActivated) {
+  Recorder& parent = make("p");
+  Recorder& child = make("c", &parent.object());
+  frame();
+  parent.object().setActive(false);
+  EXPECT_FALSE(child.object().activeInHierarchy());
+  EXPECT_EQ(count("c:disabled"), 1u);
+  frames(3);
+  EXPECT_EQ(child.frames, 1);
+  parent.object().setActive(true);
+  frame();
+  EXPECT_EQ(child.frames, 2);
+  child.setEnabled(false);
+  frame();
+  EXPECT_EQ(child.frames, 2);
+}
+
+TEST_F(SceneRuntimeTest, DelayedCallScheduledTwiceRunsTwice) {
+  Recorder& r = make("a");
+  r.callLater("ping", 0.1f);
+  r.callLater("ping", 0.1f);
+  frames(4);  // 0.08 s
+  EXPECT_EQ(count("a:ping"), 0u);
+  frame();  // 0.10 s
+  EXPECT_EQ(count("a:ping"), 2u);
+  frames(10);
+  EXPECT_EQ(count("a:ping"), 2u);
+}
+
+TEST_F(SceneRuntimeTest, DelayedCallsRunInDueOrderThenSchedulingOrder) {
+  Recorder& r = make("a");
+  r.callLater("pong", 0.2f);
+  r.callLater("ping", 0.1f);
+  r.callLater("pong", 0.1f);
+  frames(20);
+  std::vector<std::string> calls;
+  for (auto& e : Recorder::log())
+    if (e == "a:ping" || e == "a:pong") calls.push_back(e);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:ping", "a:pong", "a:pong"}));
+}
+
+TEST_F(SceneRuntimeTest, TimeScaleZeroHoldsDelayedCalls) {
+  Recorder& r = make("a");
+  r.callLater("ping", 0.05f);
+  rt().clock().timeScale = 0.0f;
+  frames(100);
+  EXPECT_EQ(count("a:ping"), 0u);
+  rt().clock().timeScale = 1.0f;
+  frames(3);
+  EXPECT_EQ(count("a:ping"), 1u);
+}
+
+TEST_F(SceneRuntimeTest, DelayedCallsRunWhileInactiveAndDropWithTheirBehaviour) {
+  Recorder& a = make("a");
+  Recorder& b = make("b");
+  a.callLater("ping", 0.02f);
+  b.callLater("ping", 0.02f);
+  a.object().setActive(false);
+  rt().destroy(&b.object());
+  frames(3);
+  EXPECT_EQ(count("a:ping"), 1u);
+  EXPECT_EQ(count("b:ping"), 0u);
+}
+
+TEST_F(SceneRuntimeTest, ACallScheduledByACallWaitsForTheNextPass) {
+  Recorder& a = make("a");
+  a.callLater("chain", 0.0f);
+  frame();
+  EXPECT_EQ(count("a:chain"), 1u);
+  EXPECT_EQ(count("a:ping"), 0u);
+  frame();
+  EXPECT_EQ(count("a:ping"), 1u);
+}
+
+TEST_F(SceneRuntimeTest, UnknownOperationIsRefusedAndLogged) {
+  Recorder& a = make("a");
+  EXPECT_FALSE(rt().schedule(a, "nosuch", 0.1f));
+  EXPECT_EQ(rt().pendingDelayedCalls(), 0u);
+}
+
+TEST_F(SceneRuntimeTest, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadNone) {
+  Recorder& a = make("a");
+  Recorder& child = make("kid", &a.object());
+  ObjectRef handle = a.object().ref();
+  ObjectRef childHandle = child.object().ref();
+  ComponentRef<Recorder> comp(&a);
+  rt().destroy(&a.object());
+  EXPECT_TRUE(handle);  // still there for the rest of this frame
+  EXPECT_EQ(count("a:destroyed"), 0u);
+  frame();
+  EXPECT_FALSE(handle);
+  EXPECT_FALSE(childHandle);
+  EXPECT_FALSE(comp);
+  EXPECT_EQ(handle, ObjectRef());
+  EXPECT_EQ(count("a:destroyed"), 1u);
+  EXPECT_EQ(count("kid:destroyed"), 1u);
+  EXPECT_EQ(rt().findByName("a"), nullptr);
+}
+
+TEST_F(SceneRuntimeTest, DestroyAfterADelayUsesScaledTime) {
+  Recorder& a = make("a");
+  ObjectRef h = a.object().ref();
+  rt().destroy(&a.object(), 0.1f);
+  frames(4);
+  EXPECT_TRUE(h);
+  frame();
+  EXPECT_FALSE(h);
+}
+
+TEST_F(SceneRuntimeTest, FindsByNameTagAndPathAmongActiveObjectsOnly) {
+  Recorder& a = make("Player");
+  a.object().setTag("Player");
+  Recorder& neck = make("neck", &a.object());
+  Recorder& b = make("Other");
+  b.object().setTag("3");
+  Recorder& c = make("Other2");
+  c.object().setTag("3");
+  EXPECT_EQ(rt().findByTag("Player"), &a.object());
+  EXPECT_EQ(rt().findByName("Player/neck"), &neck.object());
+  EXPECT_EQ(rt().findByName("neck"), &neck.object());
+  EXPECT_EQ(rt().findAllByTag("3"), (std::vector<SceneObject*>{&b.object(), &c.object()}));
+  EXPECT_EQ(rt().findByTag("player"), nullptr);  // tags are case-sensitive
+  b.object().setActive(false);
+  EXPECT_EQ(rt().findByTag("3"), &c.object());
+  EXPECT_EQ(a.object().componentInChildren<Recorder>(), &a);
+  EXPECT_EQ(a.object().componentsInChildren<Recorder>().size(), 2u);
+}
+
+TEST_F(SceneRuntimeTest, TemplateCopiesRemapInnerReferencesAndKeepOuterOnes) {
+  Recorder& outside = make("outside");
+  SceneObject& tmpl = rt().createTemplate("Ragdoll");
+  SceneObject& bone = rt().createTemplateChild(tmpl, "Hips");
+  auto& rootRec = tmpl.addComponent<Recorder>();
+  auto& boneRec = bone.addComponent<Recorder>();
+  rootRec.label = "copy";
+  rootRec.target = &bone;
+  rootRec.partner = &boneRec;
+  boneRec.target = &outside.object();
+  EXPECT_TRUE(Recorder::log().empty() || Recorder::log().back() != "copy:created");  // templates never run
+  EXPECT_EQ(rt().findByName("Ragdoll"), nullptr);
+
+  SceneObject* copy = rt().spawn(tmpl, {1, 2, 3}, math::fromEuler({0, 90, 0}));
+  ASSERT_NE(copy, nullptr);
+  auto* cr = copy->component<Recorder>();
+  ASSERT_NE(cr, nullptr);
+  EXPECT_EQ(cr->label, "copy");
+  EXPECT_EQ(cr->target.get(), copy->child(0));
+  EXPECT_EQ(cr->partner.get(), copy->child(0)->component<Recorder>());
+  EXPECT_EQ(copy->child(0)->component<Recorder>()->target.get(), &outside.object());
+  EXPECT_NEAR(copy->position().y, 2.0f, 1e-5f);
+  EXPECT_NEAR(copy->forward().x, 1.0f, 1e-5f);
+  EXPECT_EQ(count("copy:created"), 1u);
+  // The template itself is untouched.
+  EXPECT_EQ(rootRec.target.get(), &bone);
+}
+
+Sequence blinkTwice(Recorder& r) {
+  r.note("seq0");
+  co_await seconds(0.1f);
+  r.note("seq1");
+  co_await nextFrame();
+  r.note("seq2");
+}
+
+TEST_F(SceneRuntimeTest, TimedSequencesWaitScaledSecondsAndFrames) {
+  Recorder& r = make("a");
+  r.startSequence(blinkTwice(r));
+  EXPECT_EQ(count("a:seq0"), 1u);  // runs to its first wait at once
+  frames(4);
+  EXPECT_EQ(count("a:seq1"), 0u);
+  frame();
+  EXPECT_EQ(count("a:seq1"), 1u);
+  EXPECT_EQ(count("a:seq2"), 0u);
+  frame();
+  EXPECT_EQ(count("a:seq2"), 1u);
+  EXPECT_EQ(rt().runningSequences(), 0u);
+}
+
+TEST_F(SceneRuntimeTest, TimedSequencesStopWhenTheirObjectIsDeactivatedOrDestroyed) {
+  Recorder& a = make("a");
+  Recorder& b = make("b");
+  a.startSequence(blinkTwice(a));
+  b.startSequence(blinkTwice(b));
+  a.object().setActive(false);
+  rt().destroy(&b.object());
+  frames(10);
+  a.object().setActive(true);
+  frames(10);
+  EXPECT_EQ(count("a:seq1"), 0u);
+  EXPECT_EQ(count("b:seq1"), 0u);
+  EXPECT_EQ(rt().runningSequences(), 0u);
+}
+
+TEST_F(SceneRuntimeTest, ShutdownRunsQuitThenDestroyHooks) {
+  make("a");
+  frame();
+  rt().shutdown();
+  auto& l = Recorder::log();
+  auto quit = std::find(l.begin(), l.end(), "a:quit");
+  auto destroyed = std::find(l.begin(), l.end(), "a:destroyed");
+  ASSERT_NE(quit, l.end());
+  ASSERT_NE(destroyed, l.end());
+  EXPECT_LT(quit, destroyed);
+}
+
+TEST_F(SceneRuntimeTest, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
+  Recorder& kept = make("kept");
+  Recorder& gone = make("gone");
+  rt().keepAcrossLoads(&kept.object());
+  ObjectRef k = kept.object().ref(), g = gone.object().ref();
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "fresh"}]})", "inline.json", "Fresh"));
+  EXPECT_TRUE(k);
+  EXPECT_FALSE(g);
+  EXPECT_NE(rt().findByName("fresh"), nullptr);
+  EXPECT_EQ(rt().sceneName(), "Fresh");
+}
+
+TEST_F(SceneRuntimeTest, ALoadRequestedDuringAFrameHappensAfterIt) {
+  make("old");
+  rt().requestLoad(std::string("Gameplay"));
+  EXPECT_NE(rt().findByName("old"), nullptr);
+  frame();
+  EXPECT_EQ(rt().findByName("old"), nullptr);
+  EXPECT_EQ(rt().sceneName(), "Gameplay");
+}
+
+}  // namespace
+}  // namespace hw::scene

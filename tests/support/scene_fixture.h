@@ -1,0 +1,36 @@
+#pragma once
+// A small world builder for behaviour tests: a runtime with every component class
+// registered, frames stepped at a fixed delta.
+
+#include "app/game.h"
+#include "platform/scene/scene_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace hw::testing {
+
+class SceneFixture : public ::testing::Test {
+ protected:
+  SceneFixture() : runtime_(makeOptions()) {
+    app::registerAllComponents();
+    app::installServices(runtime_);
+  }
+
+  static scene::SceneRuntime::Options makeOptions() {
+    scene::SceneRuntime::Options o;
+    o.contentDir = HW_SOURCE_CONTENT_DIR;
+    return o;
+  }
+
+  scene::SceneRuntime& rt() { return runtime_; }
+  void frames(int n, float delta = 0.02f) {
+    for (int i = 0; i < n; ++i) runtime_.runFrame(delta);
+  }
+  void frame(float delta = 0.02f) { runtime_.runFrame(delta); }
+
+  scene::SceneRuntime runtime_;
+};
+
+}  // namespace hw::testing
