@@ -601,15 +601,25 @@ const std::vector<std::string>& SceneRuntime::buildScenes() {
 
 bool SceneRuntime::loadSceneNow(const std::string& name) {
   auto path = contentDir_ / "scenes" / (name + ".json");
-  std::ifstream in(path, std::ios::binary);
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos || !in) {
+  // A scene name never leaves content/scenes.
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
     lastLoadError_ = path.string() + ": no such scene file (scene '" + name + "')";
+    log::error("{}", lastLoadError_);
+    return false;
+  }
+  return loadSceneFile(path, name);
+}
+
+bool SceneRuntime::loadSceneFile(const std::filesystem::path& path, const std::string& sceneName) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    lastLoadError_ = path.string() + ": no such scene file (scene '" + sceneName + "')";
     log::error("{}", lastLoadError_);
     return false;
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  return loadSceneFromText(ss.str(), path.string(), name);
+  return loadSceneFromText(ss.str(), path.string(), sceneName);
 }
 
 bool SceneRuntime::loadSceneFromText(const std::string& text, const std::string& fileLabel, const std::string& sceneName) {

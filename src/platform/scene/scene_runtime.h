@@ -89,6 +89,8 @@ class SceneRuntime {
   // Scenes.
   /// Loads content/scenes/NAME.json now; on failure logs the file and problem, keeps the
   /// current scene and returns false.
+  /// Loads a scene file given by path (a test or a tool names one on the command line).
+  bool loadSceneFile(const std::filesystem::path& path, const std::string& sceneName);
   bool loadSceneNow(const std::string& name);
   /// Loads a scene from JSON text (for tests); `fileLabel` names it in messages.
   bool loadSceneFromText(const std::string& text, const std::string& fileLabel, const std::string& sceneName);
