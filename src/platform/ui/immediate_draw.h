@@ -17,6 +17,18 @@ class ImmediateDraw {
  public:
   virtual ~ImmediateDraw() = default;
   virtual void label(const ScreenRect& rect, std::string_view text, int fontSize, const math::Vec4& color) = 0;
+
+  /// Size of the screen being drawn on, pixels. Headless canvases keep the 1280 x 720 default.
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  void setScreenSize(int width, int height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
+
+ private:
+  int screenWidth_ = 1280;
+  int screenHeight_ = 720;
 };
 
 /// Headless canvas: keeps the labels of the last frame so tests can read them.

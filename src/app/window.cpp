@@ -1,0 +1,58 @@
+#include "app/game.h"
+
+#if HW_HAVE_RENDER
+#include "platform/graphics/register_components.h"
+#include "platform/log/log.h"
+#include "platform/ui/register_components.h"
+#include "render/game_window.h"
+
+#include <iostream>
+#endif
+
+namespace hw::app {
+
+#if HW_HAVE_RENDER
+
+namespace {
+// The window draws these classes, so a build with a window can always read them from a
+// scene file. Registered before main(): Game::init loads the first scene before the window opens.
+[[maybe_unused]] const bool kDrawnClassesRegistered = [] {
+  graphics::registerComponents();
+  ui::registerComponents();
+  return true;
+}();
+}  // namespace
+
+int runWindow(Game& game) {
+  const GameOptions& o = game.options();
+  render::WindowOptions w;
+  w.width = o.width;
+  w.height = o.height;
+  w.fullscreen = o.fullscreen;
+  w.mute = o.mute;
+  w.delta = o.delta;
+  w.frames = o.frames;
+  w.screenshot = o.screenshot;
+  w.screenshotFrame = o.screenshotFrame;
+  const render::WindowRun run = render::runGameWindow(game.runtime(), w);
+  if (!run.opened) {
+    if (o.screenshot) {
+      std::cerr << "hornwild: no window could be opened, so no screenshot was taken (see the log above)\n";
+      game.shutdown();
+      return 1;
+    }
+    std::cerr << "hornwild: no window could be opened; running headless instead\n";
+    return game.runHeadless();
+  }
+  // Escape, closing the window and a quit request all end on the same quit path.
+  game.shutdown();
+  return run.exitCode;
+}
+
+#else
+
+int runWindow(Game& game) { return game.runHeadless(); }
+
+#endif
+
+}  // namespace hw::app

@@ -1,0 +1,18 @@
+#include "platform/ui/register_components.h"
+
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_panel.h"
+#include "platform/ui/ui_sprite.h"
+
+namespace hw::ui {
+
+void registerComponents() {
+  auto& registry = scene::ComponentRegistry::instance();
+  registry.add<UiLabel>();
+  registry.add<UiSprite>();
+  registry.add<UiButton>();
+  registry.add<UiPanel>();
+}
+
+}  // namespace hw::ui

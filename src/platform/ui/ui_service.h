@@ -1,0 +1,62 @@
+#pragma once
+// Runs the scene's UI: lays the elements out on the screen, presses buttons clicked by
+// object path (input scripts, tests) and buttons tapped with the pointer (window clicks,
+// touches). It needs no window: headless runs click their buttons the same way.
+
+#include "platform/math/math.h"
+#include "platform/scene/object_ref.h"
+#include "platform/scene/service.h"
+#include "platform/ui/immediate_draw.h"
+
+#include <string_view>
+#include <vector>
+
+namespace hw::scene {
+class SceneObject;
+class SceneRuntime;
+}  // namespace hw::scene
+
+namespace hw::ui {
+
+class UiElement;
+class UiButton;
+
+/// An element with its place on screen, in draw order.
+struct PlacedElement {
+  UiElement* element;
+  ScreenRect rect;
+};
+
+class UiService final : public scene::Service {
+ public:
+  /// Window mode sets the real size each frame; headless keeps 1280 x 720.
+  void setScreenSize(math::Vec2 size) { screenSize_ = size; }
+  math::Vec2 screenSize() const { return screenSize_; }
+
+  /// Every shown element (active in the hierarchy, enabled) with its screen rectangle, in
+  /// draw order: scene order, a parent before its children.
+  std::vector<PlacedElement> layout(const scene::SceneRuntime& runtime) const;
+
+  /// The top-most pressable button whose rectangle holds `point` (screen pixels), or nullptr.
+  UiButton* buttonAt(const scene::SceneRuntime& runtime, math::Vec2 point) const;
+
+  /// Presses the button on the object at `path` if it is active in the hierarchy, enabled
+  /// and interactable; false (logged) otherwise. A hidden panel's buttons do nothing.
+  bool click(scene::SceneRuntime& runtime, std::string_view path);
+
+  /// The button the pointer went down on and is still held over, for a pressed look.
+  UiButton* heldButton() const;
+
+  /// Presses this frame's scripted clicks, then a pointer tap (down and up on the same button).
+  void beginFrame(scene::SceneRuntime& runtime) override;
+  void sceneUnloading(scene::SceneRuntime&) override { pointerButton_ = nullptr; }
+
+ private:
+  math::Vec2 screenSize_ = {1280.0f, 720.0f};
+  scene::ComponentRef<UiButton> pointerButton_;  // the button the pointer went down on
+};
+
+/// Adds the UI service to the runtime (once) and returns it.
+UiService& install(scene::SceneRuntime& runtime);
+
+}  // namespace hw::ui

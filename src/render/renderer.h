@@ -1,0 +1,75 @@
+#pragma once
+// Draws the scene with OpenGL 3.3 core: a sky gradient, every shown shape lit by the sun and
+// the sky (one instanced draw per unit mesh), the rope lines, and the particle billboards.
+// Needs a current GL context with GLEW initialised; the window owns both.
+
+#include "platform/math/math.h"
+#include "render/shape_batches.h"
+
+#include <array>
+#include <string>
+
+namespace hw::scene {
+class SceneRuntime;
+}
+
+namespace hw::render {
+
+/// How the scene is seen this frame.
+struct CameraView {
+  math::Mat4 view{1.0f};
+  math::Mat4 projection{1.0f};
+  math::Vec3 eye{0.0f};
+  math::Vec3 right{1.0f, 0.0f, 0.0f};  // world, for billboards
+  math::Vec3 up{0.0f, 1.0f, 0.0f};
+};
+
+/// The scene camera's view (its CameraSettings, or the defaults), or a default view from
+/// behind and above the origin when the scene names no camera.
+CameraView cameraViewOf(const scene::SceneRuntime& runtime, float aspect);
+
+struct RenderStats {
+  int drawCalls = 0;       // every draw call of the frame (sky, shapes, particles)
+  int shapeDrawCalls = 0;  // instanced shape draws: at most one per unit mesh
+  size_t shapes = 0;       // shape instances drawn (a capsule counts three)
+  size_t particles = 0;
+};
+
+class Renderer {
+ public:
+  Renderer() = default;
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Compiles the shaders and uploads the unit meshes. False with `error` filled when the
+  /// context cannot run them.
+  bool init(std::string& error);
+  /// Frees the GL objects; the context must still be current.
+  void release();
+
+  /// Draws the scene into the current framebuffer of `width` x `height` pixels.
+  void draw(const scene::SceneRuntime& runtime, int width, int height);
+
+  const RenderStats& lastFrame() const { return stats_; }
+  const ShapeBatches& batches() const { return batches_; }
+
+ private:
+  struct Mesh {
+    unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
+    int indexCount = 0;
+  };
+  void drawSky(const CameraView& view, const scene::SceneRuntime& runtime);
+  void drawShapes(const CameraView& view, const scene::SceneRuntime& runtime);
+  void drawParticles(const CameraView& view);
+
+  bool ready_ = false;
+  unsigned shapeProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+  unsigned skyVao_ = 0;
+  unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
+  std::array<Mesh, kMeshKindCount> meshes_{};
+  ShapeBatches batches_;
+  RenderStats stats_;
+};
+
+}  // namespace hw::render

@@ -1,0 +1,88 @@
+#pragma once
+// The on-screen controls drawn over the game: a movement stick (raw "Horizontal" and
+// "Vertical"), a look area that turns drags into raw "Mouse X" / "Mouse Y", and buttons
+// that hold a key code while a pointer is on them. Fed pointer down / move / up in screen
+// pixels by the window (touches and the left mouse button alike), so it needs no SDL and
+// is tested headless. Several pointers at once (two thumbs) each keep what they took.
+
+#include "platform/input/input_source.h"
+#include "platform/math/math.h"
+#include "platform/ui/immediate_draw.h"
+
+#include <string>
+#include <vector>
+
+namespace hw::render {
+
+class TouchControls final : public input::InputSource {
+ public:
+  /// Places are an anchor on the screen (0..1, top left (0, 0)) plus an offset and a
+  /// radius in reference pixels (1280 x 720), scaled like the UI.
+  struct Button {
+    std::string label;
+    int keyCode;
+    math::Vec2 anchor;
+    math::Vec2 offset;
+    float radius;
+  };
+
+  /// The default layout: stick bottom left, Jump / Hit / Rope / Drop / Jet bottom right,
+  /// Run and Crouch above the stick.
+  TouchControls();
+
+  void setScreenSize(math::Vec2 size) { screenSize_ = size; }
+  /// Hidden controls take no pointer and let go of everything they hold.
+  void setEnabled(bool enabled);
+  bool enabled() const { return enabled_; }
+
+  /// True when a control takes the pointer (then its moves and release belong to it).
+  bool pointerDown(int pointerId, math::Vec2 position);
+  void pointerMove(int pointerId, math::Vec2 position);
+  void pointerUp(int pointerId);
+  bool owns(int pointerId) const;
+  void releaseAll();
+
+  void poll(long long frameNumber, input::InputFrame& frame) override;
+
+  // For drawing, screen pixels.
+  math::Vec2 stickCenter() const;
+  float stickRadius() const;
+  /// The stick's deflection, each axis -1 ... 1, +x right, +y up.
+  math::Vec2 stickValue() const;
+  bool stickHeld() const;
+  const std::vector<Button>& buttons() const { return buttons_; }
+  math::Vec2 buttonCenter(size_t index) const;
+  float buttonRadius(size_t index) const;
+  bool buttonHeld(size_t index) const;
+  ui::ScreenRect lookArea() const;
+  bool lookHeld() const;
+
+  float lookSensitivity = 0.1f;   // look axis units per reference pixel dragged
+  float stickDeadZone = 0.08f;    // fraction of the stick's reach that reads 0
+
+ private:
+  enum class Target { Stick, Look, Button };
+  struct Capture {
+    int pointerId;
+    Target target;
+    size_t button;
+    math::Vec2 last;  // screen pixels
+  };
+
+  float scale() const;
+  math::Vec2 place(math::Vec2 anchor, math::Vec2 offset) const;
+  const Capture* find(int pointerId) const;
+
+  math::Vec2 screenSize_{1280.0f, 720.0f};
+  bool enabled_ = true;
+  math::Vec2 stickAnchor_{0.0f, 1.0f};
+  math::Vec2 stickOffset_{190.0f, -190.0f};
+  float stickReach_ = 100.0f;  // reference pixels for full deflection
+  std::vector<Button> buttons_;
+  std::vector<Capture> captures_;
+  std::vector<size_t> tapped_;  // buttons taken since the last poll: a tap within one frame still counts
+  math::Vec2 stickDeflection_{0.0f};  // screen pixels from the centre
+  math::Vec2 lookDrag_{0.0f};         // screen pixels dragged since the last poll
+};
+
+}  // namespace hw::render

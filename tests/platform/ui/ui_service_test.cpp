@@ -1,0 +1,167 @@
+#include "platform/ui/ui_service.h"
+
+#include "platform/graphics/particle_burst.h"
+#include "platform/graphics/register_components.h"
+#include "platform/input/input_script.h"
+#include "platform/input/scripted_source.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_runtime.h"
+#include "platform/ui/register_components.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace hw::ui {
+namespace {
+
+class UiServiceTest : public ::testing::Test {
+ protected:
+  UiServiceTest() : rt(options()) {
+    graphics::registerComponents();
+    registerComponents();
+    service = &install(rt);
+    log::setConsoleEnabled(false);
+  }
+  ~UiServiceTest() override {
+    if (script) rt.input().removeSource(script.get());
+    log::setConsoleEnabled(true);
+  }
+  static scene::SceneRuntime::Options options() {
+    scene::SceneRuntime::Options o;
+    o.contentDir = HW_SOURCE_CONTENT_DIR;
+    return o;
+  }
+  void play(const std::string& text) {
+    auto parsed = input::InputScript::parse(text, "test.input");
+    ASSERT_TRUE(parsed) << parsed.error;
+    script = std::make_unique<input::ScriptedSource>(std::move(*parsed.script));
+    rt.input().addSource(script.get());
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt.runFrame(0.02f);
+  }
+  size_t particlesOf(const char* name) {
+    return rt.findByName(name)->component<graphics::ParticleBurst>()->particles().size();
+  }
+
+  scene::SceneRuntime rt;
+  UiService* service = nullptr;
+  std::unique_ptr<input::ScriptedSource> script;
+};
+
+TEST_F(UiServiceTest, ScriptedClickRunsTheBoundOperationAndAHiddenPanelsButtonDoesNot) {
+  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  play("1 click Menu/Play\n2 click Pause/Resume\n3 click Menu/Locked\n");
+  frames(1);
+  EXPECT_EQ(particlesOf("ShownEffect"), 0u);
+  frames(1);
+  EXPECT_EQ(particlesOf("ShownEffect"), 5u) << "the Play button's bound 'play' did not run";
+  log::clearCaptured();
+  frames(2);
+  EXPECT_EQ(particlesOf("HiddenEffect"), 0u) << "a button under an inactive panel ran";
+  EXPECT_EQ(particlesOf("ShownEffect"), 5u) << "a button that is not interactable ran";
+  EXPECT_TRUE(log::captured("click on 'Pause/Resume' found no shown button"));
+  EXPECT_TRUE(log::captured("not interactable"));
+}
+
+TEST_F(UiServiceTest, ShowingThePanelMakesItsButtonClickable) {
+  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  scene::SceneObject* pause = nullptr;
+  for (scene::SceneObject* r : rt.roots())
+    if (r->name() == "Pause") pause = r;
+  ASSERT_NE(pause, nullptr);
+  pause->setActive(true);
+  EXPECT_TRUE(service->click(rt, "Pause/Resume"));
+  EXPECT_EQ(particlesOf("HiddenEffect"), 5u);
+}
+
+TEST_F(UiServiceTest, HandlersAddedAtRunTimeRunAfterTheBoundOperations) {
+  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  auto* button = rt.findByName("Menu/Play")->component<UiButton>();
+  std::vector<size_t> seen;
+  button->addHandler([&] { seen.push_back(particlesOf("ShownEffect")); });
+  button->addHandler([&] { seen.push_back(100); });
+  EXPECT_TRUE(service->click(rt, "Menu/Play"));
+  EXPECT_EQ(seen, (std::vector<size_t>{5, 100}));
+}
+
+TEST_F(UiServiceTest, PointerTapPressesTheButtonItWentDownAndUpOn) {
+  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  // Play sits in the middle of a 1280 x 720 screen, 200 x 60; Locked at the panel's bottom edge.
+  play("1 pointer 640 360 down\n2 pointer 640 360 up\n"
+       "4 pointer 640 360 down\n5 pointer 10 10 up\n");  // dragged off before release: no press
+  frames(3);
+  EXPECT_EQ(particlesOf("ShownEffect"), 5u);
+  frames(3);
+  EXPECT_EQ(particlesOf("ShownEffect"), 5u);
+}
+
+TEST_F(UiServiceTest, LayoutPlacesChildrenInsideTheirParentAndScalesWithTheScreen) {
+  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  struct Row {
+    math::Vec2 screen;
+    ScreenRect play;
+  };
+  const Row rows[] = {
+      {{1280, 720}, {540, 330, 200, 60}},
+      {{2560, 1440}, {1080, 660, 400, 120}},
+      {{1280, 1440}, {540, 690, 200, 60}},  // a tall screen scales by its narrow side
+  };
+  for (const Row& row : rows) {
+    service->setScreenSize(row.screen);
+    const UiButton* play = rt.findByName("Menu/Play")->component<UiButton>();
+    bool found = false;
+    for (const PlacedElement& p : service->layout(rt)) {
+      EXPECT_NE(p.element->object().name(), "Pause") << "an inactive panel was laid out";
+      if (p.element != play) continue;
+      found = true;
+      EXPECT_FLOAT_EQ(p.rect.x, row.play.x);
+      EXPECT_FLOAT_EQ(p.rect.y, row.play.y);
+      EXPECT_FLOAT_EQ(p.rect.width, row.play.width);
+      EXPECT_FLOAT_EQ(p.rect.height, row.play.height);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(service->buttonAt(rt, {row.play.x + 1, row.play.y + 1}), play);
+    EXPECT_EQ(service->buttonAt(rt, {row.play.x - 1, row.play.y - 1}), nullptr);
+  }
+}
+
+TEST(UiSprite, FillAmountFillsFromItsSide) {
+  struct Row {
+    FillDirection direction;
+    ScreenRect expected;
+  };
+  const ScreenRect full{10, 20, 100, 50};
+  const Row rows[] = {
+      {FillDirection::LeftToRight, {10, 20, 25, 50}},
+      {FillDirection::RightToLeft, {85, 20, 25, 50}},
+      {FillDirection::TopToBottom, {10, 20, 100, 12.5f}},
+      {FillDirection::BottomToTop, {10, 57.5f, 100, 12.5f}},
+  };
+  for (const Row& row : rows) {
+    UiSprite s;
+    s.fillDirection = row.direction;
+    s.setFillAmount(0.25f);
+    const ScreenRect r = s.filledPart(full);
+    EXPECT_FLOAT_EQ(r.x, row.expected.x);
+    EXPECT_FLOAT_EQ(r.y, row.expected.y);
+    EXPECT_FLOAT_EQ(r.width, row.expected.width);
+    EXPECT_FLOAT_EQ(r.height, row.expected.height);
+  }
+  UiSprite s;
+  s.setFillAmount(3.0f);  // a crime rate above 1 shows a full star
+  EXPECT_FLOAT_EQ(s.fillAmount, 1.0f);
+}
+
+TEST_F(UiServiceTest, BadButtonBindingIsAClearLoadError) {
+  const char* bad = R"({"objects": [{"name": "B", "components": [
+      {"type": "UiButton", "onClick": [{"object": "Nowhere", "operation": "play"}]}]}]})";
+  EXPECT_FALSE(rt.loadSceneFromText(bad, "bad.json", "bad"));
+  EXPECT_NE(rt.lastLoadError().find("onClick"), std::string::npos) << rt.lastLoadError();
+}
+
+}  // namespace
+}  // namespace hw::ui

@@ -1,0 +1,131 @@
+#include "render/touch_controls.h"
+
+#include "platform/input/input.h"
+#include "platform/input/key_codes.h"
+
+#include <gtest/gtest.h>
+
+namespace hw::render {
+namespace {
+
+constexpr float kDelta = 1.0f / 60.0f;
+
+class TouchControlsTest : public ::testing::Test {
+ protected:
+  TouchControlsTest() { input.addSource(&touch); }
+  ~TouchControlsTest() override { input.removeSource(&touch); }
+
+  void frame() { input.beginFrame(++frameNumber, kDelta); }
+  /// Seconds of frames until `done` holds, or -1 when it never does within `limit`.
+  template <class F>
+  float secondsUntil(F done, float limit) {
+    for (float t = kDelta; t <= limit + 1e-6f; t += kDelta) {
+      frame();
+      if (done()) return t;
+    }
+    return -1.0f;
+  }
+
+  TouchControls touch;
+  input::Input input;
+  long long frameNumber = -1;
+};
+
+TEST_F(TouchControlsTest, StickPushedRightEasesHorizontalToOneAndBack) {
+  const math::Vec2 c = touch.stickCenter();
+  ASSERT_TRUE(touch.pointerDown(7, c));
+  touch.pointerMove(7, c + math::Vec2(touch.stickRadius() * 1.5f, 0.0f));  // past full reach
+  frame();
+  EXPECT_GT(input.axis("Horizontal"), 0.0f);
+  EXPECT_LT(input.axis("Horizontal"), 1.0f);  // eased, not a jump
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 1.0f);
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.0f);
+
+  const float up = secondsUntil([&] { return input.axis("Horizontal") >= 1.0f; }, 0.15f);
+  EXPECT_GT(up, 0.0f) << "Horizontal did not reach 1 within 0.15 s";
+
+  touch.pointerUp(7);
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 0.0f);
+  EXPECT_GT(input.axis("Horizontal"), 0.0f);
+  const float down = secondsUntil([&] { return input.axis("Horizontal") == 0.0f; }, 0.15f);
+  EXPECT_GT(down, 0.0f) << "Horizontal did not return to 0 within 0.15 s of the release";
+}
+
+TEST_F(TouchControlsTest, StickUpIsForwardAndSmallPushesAreDead) {
+  const math::Vec2 c = touch.stickCenter();
+  touch.pointerDown(1, c);
+  touch.pointerMove(1, c + math::Vec2(0.0f, -touch.stickRadius() * 0.5f));  // screen up
+  frame();
+  EXPECT_NEAR(input.axisRaw("Vertical"), 0.5f, 1e-4f);
+  touch.pointerMove(1, c + math::Vec2(touch.stickRadius() * touch.stickDeadZone * 0.5f, 0.0f));
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 0.0f);
+  EXPECT_FLOAT_EQ(input.axisRaw("Vertical"), 0.0f);
+}
+
+TEST_F(TouchControlsTest, LookDragGivesRawMouseXForOneFrame) {
+  const ui::ScreenRect area = touch.lookArea();
+  const math::Vec2 start{area.x + area.width * 0.5f, area.y + 80.0f};  // clear of the buttons at the bottom
+  ASSERT_TRUE(touch.pointerDown(3, start));
+  touch.pointerMove(3, start + math::Vec2(30.0f, 0.0f));
+  touch.pointerMove(3, start + math::Vec2(50.0f, 0.0f));
+  frame();
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 50.0f * touch.lookSensitivity);  // raw: no easing
+  frame();
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 0.0f);  // a held, still finger turns nothing
+}
+
+TEST_F(TouchControlsTest, LookDragIsMeasuredInReferencePixels) {
+  touch.setScreenSize({2560.0f, 1440.0f});  // twice the reference size
+  const ui::ScreenRect area = touch.lookArea();
+  const math::Vec2 start{area.x + area.width * 0.5f, 160.0f};
+  touch.pointerDown(3, start);
+  touch.pointerMove(3, start + math::Vec2(100.0f, -40.0f));
+  frame();
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 50.0f * touch.lookSensitivity);
+  EXPECT_FLOAT_EQ(input.axis("Mouse Y"), 20.0f * touch.lookSensitivity);
+}
+
+TEST_F(TouchControlsTest, ButtonsHoldTheirKeysWhilePressed) {
+  const std::pair<const char*, int> expected[] = {{"Rope", input::kK},      {"Hit", input::k2},   {"Drop", input::k1},
+                                                  {"Jet", input::kJ},       {"Jump", input::kSpace},
+                                                  {"Run", input::kLeftShift}, {"Crouch", input::kC}};
+  for (const auto& [label, code] : expected) {
+    SCOPED_TRACE(label);
+    size_t index = touch.buttons().size();
+    for (size_t i = 0; i < touch.buttons().size(); ++i)
+      if (touch.buttons()[i].label == label) index = i;
+    ASSERT_LT(index, touch.buttons().size());
+    ASSERT_TRUE(touch.pointerDown(9, touch.buttonCenter(index)));
+    frame();
+    EXPECT_TRUE(input.keyDown(code));
+    frame();
+    EXPECT_TRUE(input.key(code));
+    touch.pointerUp(9);
+    frame();
+    EXPECT_TRUE(input.keyUp(code));
+    EXPECT_FALSE(input.key(code));
+  }
+}
+
+TEST_F(TouchControlsTest, TwoThumbsKeepWhatTheyTookAndHiddenControlsLetGo) {
+  touch.pointerDown(1, touch.stickCenter());
+  touch.pointerMove(1, touch.stickCenter() + math::Vec2(touch.stickRadius(), 0.0f));
+  touch.pointerDown(2, touch.buttonCenter(0));
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 1.0f);
+  EXPECT_TRUE(input.key(touch.buttons()[0].keyCode));
+  touch.pointerUp(2);  // the button's thumb lifts; the stick stays pushed
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 1.0f);
+  EXPECT_FALSE(input.key(touch.buttons()[0].keyCode));
+
+  touch.setEnabled(false);
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 0.0f);
+  EXPECT_FALSE(touch.pointerDown(5, touch.stickCenter()));
+}
+
+}  // namespace
+}  // namespace hw::render
