@@ -1,0 +1,163 @@
+#include "platform/store/settings_store.h"
+
+#include "platform/log/log.h"
+#include "platform/log/trace.h"
+#include "platform/store/store_database.h"
+#include "platform/store/store_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+
+namespace hw::store {
+
+namespace {
+
+// The double whose shortest text is the float's, so the trace shows 0.05 and not 0.0500000007.
+double traceNumber(float value) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value);
+  if (ec != std::errc()) return static_cast<double>(value);
+  *end = '\0';
+  return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() {
+  flush();
+  writer_.reset();
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
+  return std::unique_ptr<SettingsStore>(new SettingsStore());
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& dir) {
+  std::unique_ptr<SettingsStore> store(new SettingsStore());
+  StoreDatabase::Opened opened = StoreDatabase::open(dir / kFileName);
+  store->values_.reserve(opened.values.size());
+  for (StoredValue& v : opened.values)
+    store->values_.emplace(std::move(v.key), Slot{v.type, v.intValue, v.floatValue, false});
+  if (opened.database) {
+    store->file_ = opened.database->file();
+    store->writer_ = std::make_unique<StoreWriter>(std::move(opened.database));
+  }
+  return store;
+}
+
+std::int32_t SettingsStore::getInt(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.type == ValueType::Int ? it->second.intValue : 0;
+}
+
+float SettingsStore::getFloat(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.type == ValueType::Float ? it->second.floatValue : 0.0f;
+}
+
+ValueType SettingsStore::typeOf(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() ? it->second.type : ValueType::None;
+}
+
+bool SettingsStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+SettingsStore::Slot& SettingsStore::slotFor(std::string_view key) {
+  auto it = values_.find(key);
+  if (it != values_.end()) return it->second;
+  return values_.emplace(std::string(key), Slot{}).first->second;
+}
+
+void SettingsStore::setInt(std::string_view key, std::int32_t value) {
+  Slot& slot = slotFor(key);
+  if (slot.type == ValueType::Int && slot.intValue == value) return;
+  slot.type = ValueType::Int;
+  slot.intValue = value;
+  slot.floatValue = 0.0f;
+  markWritten(key, slot);
+}
+
+void SettingsStore::setFloat(std::string_view key, float value) {
+  Slot& slot = slotFor(key);
+  // Bits, not ==: 0.0 after -0.0 is a change, and NaN after the same NaN is not.
+  if (slot.type == ValueType::Float && std::bit_cast<std::uint32_t>(slot.floatValue) == std::bit_cast<std::uint32_t>(value))
+    return;
+  slot.type = ValueType::Float;
+  slot.floatValue = value;
+  slot.intValue = 0;
+  markWritten(key, slot);
+}
+
+void SettingsStore::markWritten(std::string_view key, Slot& slot) {
+  if (!slot.dirty) {
+    slot.dirty = true;
+    ++dirtyCount_;
+  }
+  log::Trace& trace = log::Trace::instance();
+  if (!trace.isOpen()) return;  // building the event costs allocations; skip it when nobody reads it
+  if (slot.type == ValueType::Int)
+    trace.emit("store_write", {{"key", key}, {"type", "int"}, {"value", slot.intValue}});
+  else
+    trace.emit("store_write", {{"key", key}, {"type", "float"}, {"value", traceNumber(slot.floatValue)}});
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::entries() const {
+  std::vector<Entry> list;
+  list.reserve(values_.size());
+  for (const auto& [key, slot] : values_) list.push_back({key, slot.type, slot.intValue, slot.floatValue});
+  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return list;
+}
+
+void SettingsStore::handOver() {
+  std::vector<StoredValue> rows;
+  rows.reserve(dirtyCount_);
+  for (auto& [key, slot] : values_) {
+    if (!slot.dirty) continue;
+    slot.dirty = false;
+    rows.push_back({key, slot.type, slot.intValue, slot.floatValue});
+  }
+  dirtyCount_ = 0;
+  if (writer_) writer_->submit(std::move(rows));
+}
+
+void SettingsStore::logReports() {
+  if (!writer_) return;
+  if (auto report = writer_->takeReport()) {
+    if (report->failure)
+      log::error("{}", report->text);
+    else
+      log::info("{}", report->text);
+  }
+}
+
+void SettingsStore::tick(double wallSeconds) {
+  logReports();
+  if (!clockStarted_) {
+    clockStarted_ = true;
+    lastHandOver_ = wallSeconds;
+    return;
+  }
+  if (dirtyCount_ == 0 || wallSeconds - lastHandOver_ < kWriteInterval) return;
+  handOver();
+  lastHandOver_ = wallSeconds;
+}
+
+bool SettingsStore::flush() {
+  // Hands over even with nothing dirty, so rows of a failed write are retried.
+  handOver();
+  return waitForWriter();
+}
+
+bool SettingsStore::waitForWriter() {
+  if (!writer_) return true;
+  const bool ok = writer_->wait();
+  logReports();
+  return ok;
+}
+
+}  // namespace hw::store

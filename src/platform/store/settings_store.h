@@ -1,0 +1,102 @@
+#pragma once
+// The settings store: a persistent map from case-sensitive string keys to int32 or float.
+// An absent key reads 0. Every get and set works on memory only; dirty keys reach the disk
+// in one SQLite transaction, at most every 2 s from tick() and at once from flush(), and
+// the SQLite work itself runs on a writer thread so the frame never waits for the disk.
+//
+// Threading: a store is used from one thread (the engine's main thread). Only the writer
+// thread it owns touches the database connection.
+
+#include "platform/store/value_type.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace hw::store {
+
+class StoreWriter;
+
+class SettingsStore {
+ public:
+  using Entry = StoredValue;
+
+  static constexpr double kWriteInterval = 2.0;  // seconds of the tick() clock between writes
+  static constexpr const char* kFileName = "settings.db";
+
+  /// Opens or creates <dir>/settings.db, creating `dir`. A damaged file is renamed aside
+  /// (settings.db.damaged-YYYYMMDD-HHMMSS, with its -wal and -shm) with one error line,
+  /// and a fresh file is used; if no file can be made the store runs in memory. Never throws.
+  static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dir);
+  /// A store with no file behind it (tests, or the fallback of open()).
+  static std::unique_ptr<SettingsStore> inMemory();
+
+  ~SettingsStore();  // flushes
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  /// Absent -> 0; a key holding a float reads 0 here.
+  std::int32_t getInt(std::string_view key) const;
+  /// Absent -> 0.0; a key holding an int reads 0 here.
+  float getFloat(std::string_view key) const;
+  /// Overwrite value and type. No allocation when the key exists, no disk work ever.
+  void setInt(std::string_view key, std::int32_t value);
+  void setFloat(std::string_view key, float value);
+
+  ValueType typeOf(std::string_view key) const;
+  bool has(std::string_view key) const;
+  /// Every key, sorted by key.
+  std::vector<Entry> entries() const;
+
+  /// Called between frames with a monotonic wall clock (seconds). Hands the dirty keys to
+  /// the writer once kWriteInterval has passed since the last hand-over (the first call
+  /// only starts the clock). Never waits for the disk.
+  void tick(double wallSeconds);
+  /// Hands the dirty keys to the writer and waits until everything handed over is on disk.
+  /// Returns false when a write failed (already logged; the keys are retried next time).
+  bool flush();
+  /// Waits for the batches already handed over, without handing over new ones.
+  bool waitForWriter();
+
+  /// Keys changed since they were last handed to the writer.
+  std::size_t pendingKeys() const { return dirtyCount_; }
+  /// True when values reach a file; false for inMemory() and when open() had to fall back.
+  bool persistent() const { return writer_ != nullptr; }
+  /// The database file; empty when not persistent.
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Slot {
+    ValueType type = ValueType::None;
+    std::int32_t intValue = 0;
+    float floatValue = 0.0f;
+    bool dirty = false;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using Map = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
+
+  SettingsStore();
+  Slot& slotFor(std::string_view key);
+  void markWritten(std::string_view key, Slot& slot);
+  void handOver();
+  void logReports();
+
+  Map values_;
+  std::size_t dirtyCount_ = 0;
+  bool clockStarted_ = false;
+  double lastHandOver_ = 0.0;  // seconds of the tick() clock
+  std::filesystem::path file_;
+  std::unique_ptr<StoreWriter> writer_;
+};
+
+}  // namespace hw::store

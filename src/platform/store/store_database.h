@@ -1,0 +1,58 @@
+#pragma once
+// The settings store's SQLite file.
+//
+// File format (settings.db, WAL journal, synchronous=NORMAL, PRAGMA user_version = 1):
+//   CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)
+//   type 1 = int32, value an INTEGER; type 2 = float, value the float's exact value as a
+//   REAL (a double holds every float exactly, so a cast back to float is bit-exact).
+//   SQLite stores a NaN as NULL, so a float row whose value is NULL reads back as NaN.
+// A file that does not match (not a database, other tables or columns, another
+// user_version, a failing quick_check) counts as damaged.
+
+#include "platform/store/value_type.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hw::store {
+
+class StoreDatabase {
+ public:
+  struct Opened {
+    std::unique_ptr<StoreDatabase> database;  // null: nothing could be opened, run in memory
+    std::vector<StoredValue> values;          // what the file held
+  };
+
+  /// Opens or creates `file` (and its folder). A damaged file is moved aside with one error
+  /// line naming both paths and a fresh one is made. Logs and returns no database when even
+  /// a fresh file cannot be made.
+  static Opened open(const std::filesystem::path& file);
+
+  ~StoreDatabase();
+  StoreDatabase(const StoreDatabase&) = delete;
+  StoreDatabase& operator=(const StoreDatabase&) = delete;
+
+  /// Writes `rows` in one transaction. On failure rolls back and describes it in `error`.
+  /// Does not log: it runs on the writer thread.
+  bool write(const std::vector<StoredValue>& rows, std::string& error);
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  StoreDatabase(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+  bool prepare(std::string& error);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  std::filesystem::path file_;
+};
+
+}  // namespace hw::store

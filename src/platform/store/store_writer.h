@@ -1,0 +1,58 @@
+#pragma once
+// The settings store's writer thread: takes batches of dirty keys from the main thread and
+// writes each hand-over in one transaction, so the frame never waits for SQLite.
+//
+// It never logs (the log and the trace belong to the main thread); failures and recoveries
+// are reported through takeReport(), which the store polls and logs.
+
+#include "platform/store/store_database.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hw::store {
+
+class StoreWriter {
+ public:
+  explicit StoreWriter(std::unique_ptr<StoreDatabase> database);
+  /// Writes what is still queued, then stops the thread.
+  ~StoreWriter();
+  StoreWriter(const StoreWriter&) = delete;
+  StoreWriter& operator=(const StoreWriter&) = delete;
+
+  /// Queues rows (a later value of a key replaces a queued one) and wakes the thread.
+  /// An empty batch still wakes it, which retries rows of a failed write.
+  void submit(std::vector<StoredValue> rows);
+  /// Blocks until every batch submitted so far has been tried; true when the last try worked.
+  bool wait();
+  struct Report {
+    bool failure = false;  // true: an error to log; false: writes work again
+    std::string text;
+  };
+  /// What to log about a failed write or a recovery, once per change of state.
+  std::optional<Report> takeReport();
+
+ private:
+  void run();
+  static void merge(std::vector<StoredValue>& into, std::vector<StoredValue>&& rows, bool newerWins);
+
+  std::unique_ptr<StoreDatabase> database_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<StoredValue> queued_;  // unique keys
+  std::uint64_t submitted_ = 0;      // hand-overs so far
+  std::uint64_t written_ = 0;        // hand-overs tried so far
+  bool lastOk_ = true;
+  bool stop_ = false;
+  std::optional<Report> report_;
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace hw::store

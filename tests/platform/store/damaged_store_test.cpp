@@ -1,0 +1,158 @@
+#include "platform/log/log.h"
+#include "platform/store/settings_store.h"
+#include "platform/store/store_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <regex>
+
+namespace hw::store {
+namespace {
+
+using testing::TempDir;
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& file)> make;
+  const char* reason;  // part of the log line
+};
+
+// Each case leaves a file that the store must not use, holding a "totalCoins" it must not read.
+const DamageCase kDamageCases[] = {
+    {"garbage",
+     [](const std::filesystem::path& f) { testing::writeBytes(f, std::string(4096, '\x5a') + "totalCoins=9999"); },
+     "not a database"},
+    {"truncated header",
+     [](const std::filesystem::path& f) { testing::writeBytes(f, "SQLite format 3"); },
+     "not a database"},
+    {"other table",
+     [](const std::filesystem::path& f) {
+       testing::runSql(f, "CREATE TABLE prefs(key TEXT, value INTEGER); INSERT INTO prefs VALUES('totalCoins', 9999);");
+     },
+     "tables other than"},
+    {"settings beside another table",
+     [](const std::filesystem::path& f) {
+       testing::runSql(f,
+                       "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                       "CREATE TABLE extra(x); PRAGMA user_version = 1;"
+                       "INSERT INTO settings VALUES('totalCoins', 1, 9999);");
+     },
+     "tables other than"},
+    {"wrong columns",
+     [](const std::filesystem::path& f) {
+       testing::runSql(f, "CREATE TABLE settings(name TEXT, value INTEGER); PRAGMA user_version = 1;"
+                          "INSERT INTO settings VALUES('totalCoins', 9999);");
+     },
+     "other columns"},
+    {"no primary key",
+     [](const std::filesystem::path& f) {
+       testing::runSql(f, "CREATE TABLE settings(key TEXT, type INTEGER, value); PRAGMA user_version = 1;"
+                          "INSERT INTO settings VALUES('totalCoins', 1, 9999);");
+     },
+     "other columns"},
+    {"other format version",
+     [](const std::filesystem::path& f) {
+       testing::runSql(f,
+                       "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                       "PRAGMA user_version = 7; INSERT INTO settings VALUES('totalCoins', 1, 9999);");
+     },
+     "format version is 7"},
+};
+
+class DamagedStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setConsoleEnabled(false);
+    log::clearCaptured();
+  }
+  std::filesystem::path file() const { return dir.path() / "settings.db"; }
+  std::vector<std::filesystem::path> asideFiles() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with("settings.db.damaged-")) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  TempDir dir;
+};
+
+class DamageCaseTest : public DamagedStoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamageCaseTest, FileIsKeptAsideWithOneLineAndAFreshStoreIsUsed) {
+  GetParam().make(file());
+  const std::string original = testing::readBytes(file());
+
+  auto store = SettingsStore::open(dir.path());
+  ASSERT_TRUE(store->persistent()) << "a fresh file must replace the damaged one";
+  EXPECT_EQ(store->getInt("totalCoins"), 0);
+  EXPECT_TRUE(store->entries().empty());
+
+  auto aside = asideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(testing::readBytes(aside[0]), original) << "the damaged file is kept as it was";
+  EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                               std::regex(R"(settings\.db\.damaged-\d{8}-\d{6})")))
+      << aside[0];
+
+  int lines = 0;
+  for (const auto& line : log::capturedLines()) {
+    if (line.find(file().string()) == std::string::npos) continue;
+    ++lines;
+    EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
+    EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines, 1) << "one line names the damaged file and where it went";
+
+  // The fresh file works like any other.
+  store->setInt("totalCoins", 12);
+  store->flush();
+  store.reset();
+  EXPECT_EQ(SettingsStore::open(dir.path())->getInt("totalCoins"), 12);
+  EXPECT_EQ(asideFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamageCaseTest, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST_F(DamagedStoreTest, JournalFilesMoveWithTheDamagedFile) {
+  testing::writeBytes(file(), std::string(2048, '\x01'));
+  testing::writeBytes(file().string() + "-wal", "wal bytes");
+  testing::writeBytes(file().string() + "-shm", "shm bytes");
+  auto store = SettingsStore::open(dir.path());
+  ASSERT_TRUE(store->persistent());
+  auto aside = asideFiles();
+  ASSERT_EQ(aside.size(), 3u);
+  EXPECT_EQ(testing::readBytes(aside[0].string() + "-wal"), "wal bytes");
+  EXPECT_EQ(testing::readBytes(aside[0].string() + "-shm"), "shm bytes");
+}
+
+TEST_F(DamagedStoreTest, RowsOfUnknownTypeAreSkippedNotFatal) {
+  testing::runSql(file(),
+                  "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                  "PRAGMA user_version = 1;"
+                  "INSERT INTO settings VALUES('totalCoins', 1, 700);"
+                  "INSERT INTO settings VALUES('crimeRate', 2, 0.25);"
+                  "INSERT INTO settings VALUES('weird', 9, 1);"
+                  "INSERT INTO settings VALUES('huge', 1, 4294967296);"
+                  "INSERT INTO settings VALUES('text', 1, 'abc');");
+  auto store = SettingsStore::open(dir.path());
+  EXPECT_TRUE(asideFiles().empty());
+  EXPECT_EQ(store->getInt("totalCoins"), 700);
+  EXPECT_EQ(store->getFloat("crimeRate"), 0.25f);
+  EXPECT_FALSE(store->has("weird"));
+  EXPECT_FALSE(store->has("huge"));
+  EXPECT_FALSE(store->has("text"));
+  EXPECT_TRUE(log::captured("skipped 3 row(s)"));
+}
+
+}  // namespace
+}  // namespace hw::store
