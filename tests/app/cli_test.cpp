@@ -1,0 +1,209 @@
+// End-to-end runs of the built executable: the game headless and `hornwild settings`, each in
+// its own process, sharing one store through --data-dir, as a player or a test script would.
+
+#include "menus/saved_keys.h"
+#include "platform/store/settings_store.h"
+#include "platform/store/store_test_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace hw::app {
+namespace {
+
+namespace fs = std::filesystem;
+using store::testing::readBytes;
+using store::testing::TempDir;
+using store::testing::writeBytes;
+
+const fs::path kContentDir = HW_SOURCE_CONTENT_DIR;
+
+struct RunResult {
+  int exitCode = -1;  // -1: did not start or did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  /// Runs the executable with `args` and no shell in between, so paths need no quoting.
+  /// XDG_DATA_HOME points into the temp folder: a run that forgets --data-dir must never
+  /// touch the real store of whoever runs the tests.
+  RunResult run(const std::vector<std::string>& args) {
+    const fs::path outFile = dir.path() / "stdout.txt";
+    const fs::path errFile = dir.path() / "stderr.txt";
+    std::vector<std::string> words{HW_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envWords{"XDG_DATA_HOME=" + xdgHome().string()};
+    for (char** e = environ; *e; ++e)
+      if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) envWords.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& w : envWords) envp.push_back(w.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    RunResult result;
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+      return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.out = readBytes(outFile);
+    result.err = readBytes(errFile);
+    return result;
+  }
+
+  RunResult settings(std::vector<std::string> args) {
+    args.insert(args.begin(), "settings");
+    args.insert(args.end(), {"--data-dir", dataDir().string()});
+    return run(args);
+  }
+
+  fs::path dataDir() const { return dir.path() / "data"; }
+  fs::path xdgHome() const { return dir.path() / "xdg"; }
+  fs::path storeFile() const { return dataDir() / store::SettingsStore::kFileName; }
+
+  std::vector<fs::path> asideFiles() const {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dataDir(), ec))
+      if (e.path().filename().string().starts_with("settings.db.damaged-")) found.push_back(e.path());
+    return found;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(CliTest, GameplayRunLeavesCoinsAndCrimeRateAtZero) {
+  if (!fs::exists(kContentDir / "scenes" / "Gameplay.json")) GTEST_SKIP() << "no Gameplay scene yet";
+  const RunResult game = run({"--headless", "--scene", "Gameplay", "--frames", "120", "--data-dir", dataDir().string()});
+  ASSERT_EQ(game.exitCode, 0) << game.err;
+  EXPECT_TRUE(fs::is_regular_file(storeFile())) << "the game opens its store in --data-dir";
+
+  for (const char* key : {"GameCoins", "crimeRate"}) {
+    const RunResult get = settings({"get", key});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "0\n") << key;
+  }
+}
+
+TEST_F(CliTest, ValueSetInOneProcessIsReadInAnother) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"totalCoins", "1234", "1234"},
+      {"crimeRate", "0.05", "0.05"},
+      {"GameCoins", "-12", "-12"},  // a leading '-' is a number, not an option
+      {"crimeRate", "-0.5", "-0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+    const RunResult set = settings({"set", c.key, c.text});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const RunResult get = settings({"get", c.key});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, std::string(c.printed) + "\n");
+  }
+  EXPECT_EQ(settings({"list"}).out, "GameCoins\tint\t-12\ncrimeRate\tfloat\t-0.5\ntotalCoins\tint\t1234\n");
+}
+
+TEST_F(CliTest, WithoutDataDirTheStoreLivesInXdgDataHome) {
+  ASSERT_EQ(run({"settings", "set", "totalCoins", "77"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_regular_file(xdgHome() / "hornwild" / "settings.db"));
+  EXPECT_EQ(run({"settings", "get", "totalCoins"}).out, "77\n");
+  EXPECT_EQ(settings({"get", "totalCoins"}).out, "0\n") << "--data-dir is another store";
+}
+
+TEST_F(CliTest, GarbageStoreIsKeptAsideAndTheGameRunsOnAFreshOne) {
+  fs::create_directories(dataDir());
+  const std::string garbage = std::string(3000, '\x7f') + "totalCoins=5000 crimeRate=0.9";
+  writeBytes(storeFile(), garbage);
+
+  const RunResult game = run({"--headless", "--frames", "5", "--data-dir", dataDir().string()});
+  ASSERT_EQ(game.exitCode, 0) << game.err;
+  const auto aside = asideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readBytes(aside[0]), garbage) << "the bad file is kept as it was";
+  // One line says what is wrong, where the file went, and what the player now sees.
+  EXPECT_NE(game.err.find("'" + storeFile().string() + "' cannot be used (file is not a database)"),
+            std::string::npos)
+      << game.err;
+  EXPECT_NE(game.err.find("kept it as '" + aside[0].string() + "'"), std::string::npos) << game.err;
+
+  for (const menus::SavedKey& key : menus::kSavedKeys) {
+    const RunResult get = settings({"get", std::string(key.name)});
+    EXPECT_EQ(get.exitCode, 0) << key.name << ": " << get.err;
+    EXPECT_EQ(get.out, "0\n") << key.name;
+  }
+  EXPECT_EQ(asideFiles().size(), 1u) << "the fresh store is not damaged";
+}
+
+TEST_F(CliTest, BadSettingsCommandsFailClearlyAndChangeNothing) {
+  ASSERT_EQ(settings({"set", "totalCoins", "10"}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"get", "coins"}, "unknown key 'coins'"},
+      {{"set", "totalcoins", "5"}, "did you mean 'totalCoins'?"},
+      {{"set", "totalCoins", "ten"}, "'ten' is not a whole number"},
+      {{"set", "totalCoins", "99999999999"}, "is out of range"},
+      {{"set", "crimeRate", "0.1x"}, "is not a finite number"},
+      {{"frob"}, "unknown action 'frob'"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = settings(c.args);
+    EXPECT_NE(r.exitCode, 0) << ::testing::PrintToString(c.args);
+    EXPECT_NE(r.exitCode, -1) << "it must exit, not crash";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(settings({"list"}).out, "totalCoins\tint\t10\n");
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--headless", "--frames", "--scene", "--data-dir", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from:\n" << help.out;
+  EXPECT_NE(help.out.find("hornwild settings"), std::string::npos) << help.out;
+
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("hornwild ") + HW_VERSION + "\n");
+
+  const RunResult settingsHelp = run({"settings", "--help"});
+  EXPECT_EQ(settingsHelp.exitCode, 0);
+  EXPECT_NE(settingsHelp.out.find("--data-dir"), std::string::npos) << settingsHelp.out;
+  EXPECT_FALSE(fs::exists(xdgHome())) << "help opens no store";
+}
+
+}  // namespace
+}  // namespace hw::app
