@@ -1,0 +1,28 @@
+#include "app/game.h"
+
+#include "platform/graphics/register_components.h"
+#include "platform/scene/class_info.h"
+#include "platform/ui/register_components.h"
+#include "platform/ui/ui_service.h"
+#include "player/camera_behaviour.h"
+#include "player/controller.h"
+#include "player/player_behaviour.h"
+#include "player/ragdoll_helper.h"
+#include "player/transform_path_maker.h"
+
+namespace hw::app {
+
+void registerAllComponents() {
+  graphics::registerComponents();
+  ui::registerComponents();
+  auto& r = scene::ComponentRegistry::instance();
+  r.add<player::PlayerBehaviour>();
+  r.add<player::CameraBehaviour>();
+  r.add<player::Controller>();
+  r.add<player::TransformPathMaker>();
+  r.add<player::RagdollHelper>();
+}
+
+void installServices(scene::SceneRuntime& runtime) { ui::install(runtime); }
+
+}  // namespace hw::app

@@ -1,0 +1,90 @@
+#include "app/game.h"
+
+#include "platform/log/log.h"
+#include "platform/log/trace.h"
+#include "platform/store/data_dir.h"
+
+#include <iostream>
+
+namespace hw::app {
+
+std::filesystem::path findContentDir(const char* argv0) {
+  std::error_code ec;
+  if (argv0) {
+    auto exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
+    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+      if (std::filesystem::exists(dir / "content" / "scenes" / "build.json", ec)) return dir / "content";
+      if (dir == dir.parent_path()) break;
+    }
+  }
+  return HW_SOURCE_CONTENT_DIR;
+}
+
+Game::Game(GameOptions options) : options_(std::move(options)) {}
+
+Game::~Game() { shutdown(); }
+
+bool Game::init() {
+  registerAllComponents();
+  if (options_.trace) log::Trace::instance().open(options_.trace->string());
+
+  auto dir = store::resolveDataDir(options_.dataDir);
+  store_ = store::SettingsStore::open(dir);
+
+  scene::SceneRuntime::Options ro;
+  ro.contentDir = options_.contentDir;
+  ro.store = store_.get();
+  ro.seed = options_.seed;
+  runtime_ = std::make_unique<scene::SceneRuntime>(std::move(ro));
+  installServices(*runtime_);
+
+  if (options_.inputScript) {
+    auto parsed = input::InputScript::load(*options_.inputScript);
+    if (!parsed.script) {
+      std::cerr << "hornwild: " << parsed.error << "\n";
+      return false;
+    }
+    script_ = std::make_unique<input::ScriptedSource>(std::move(*parsed.script));
+    runtime_->input().addSource(script_.get());
+  }
+
+  std::string first;
+  if (options_.scene) {
+    first = *options_.scene;
+  } else {
+    const auto& scenes = runtime_->buildScenes();
+    if (scenes.empty()) {
+      std::cerr << "hornwild: no scenes listed in " << (options_.contentDir / "scenes" / "build.json").string() << "\n";
+      return false;
+    }
+    first = scenes.front();
+  }
+  // A name loads content/scenes/NAME.json; a path to a .json file loads that file (tests, tools).
+  const bool isFile = first.size() > 5 && first.ends_with(".json");
+  const bool loaded = isFile ? runtime_->loadSceneFile(first, std::filesystem::path(first).stem().string())
+                             : runtime_->loadSceneNow(first);
+  if (!loaded) {
+    std::cerr << "hornwild: " << runtime_->lastLoadError() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Game::runHeadless() {
+  const float delta = options_.delta.value_or(1.0f / 60.0f);
+  const long long frames = options_.frames.value_or(600);
+  for (long long i = 0; i < frames && !runtime_->quitRequested(); ++i) runtime_->runFrame(delta);
+  shutdown();
+  return 0;
+}
+
+void Game::shutdown() {
+  if (!runtime_) return;
+  if (script_) runtime_->input().removeSource(script_.get());
+  runtime_->shutdown();
+  runtime_.reset();
+  if (store_) store_->flush();
+  log::Trace::instance().close();
+}
+
+}  // namespace hw::app

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace hw::app {
+
+/// What the command line asks of a run of the game.
+struct GameOptions {
+  bool headless = false;
+  std::optional<std::string> scene;           // first scene; the build index 0 scene when absent
+  std::optional<long long> frames;            // stop after this many frames
+  std::optional<float> delta;                 // fixed frame time in seconds
+  std::optional<std::filesystem::path> inputScript;
+  std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> dataDir;
+  std::filesystem::path contentDir;
+  uint32_t seed = 1;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool mute = false;
+  std::optional<std::filesystem::path> screenshot;
+  long long screenshotFrame = 1;
+};
+
+/// content/ beside the executable, else the source tree's content/.
+std::filesystem::path findContentDir(const char* argv0);
+
+}  // namespace hw::app

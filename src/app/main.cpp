@@ -1,0 +1,83 @@
+// hornwild: the game. A window by default; --headless runs scenes without one (tests, demos,
+// benchmarks); `hornwild settings ...` reads and writes the saved settings.
+
+#include "app/game.h"
+#include "app/settings_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+int runSettings(int argc, char** argv) {
+  CLI::App app{"Read and write the saved settings of Hornwild", "hornwild settings"};
+  std::vector<std::string> words;
+  std::string dataDir;
+  app.add_option("words", words, "list | get KEY | set KEY VALUE")->required();
+  app.add_option("--data-dir", dataDir, "settings folder (default: $XDG_DATA_HOME/hornwild)");
+  try {
+    app.parse(argc - 1, argv + 1);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  std::optional<std::filesystem::path> dir;
+  if (!dataDir.empty()) dir = dataDir;
+  return hw::app::runSettingsCommand(words, dir, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "settings") return runSettings(argc, argv);
+
+  hw::app::GameOptions o;
+  CLI::App app{"Hornwild: a goat with a rope in an open city", "hornwild"};
+  app.set_version_flag("--version", std::string("hornwild ") + HW_VERSION);
+  app.footer("Subcommand: hornwild settings list|get KEY|set KEY VALUE [--data-dir DIR]");
+  std::string scene, input, trace, dataDir, content, screenshot;
+  long long frames = -1;
+  float delta = -1.0f;
+  app.add_flag("--headless", o.headless, "run without a window");
+  app.add_option("--scene", scene, "first scene (default: build index 0)");
+  app.add_option("--frames", frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--delta", delta, "fixed frame time in seconds")->check(CLI::Range(0.0001f, 1.0f));
+  app.add_option("--input", input, "input script to play")->check(CLI::ExistingFile);
+  app.add_option("--trace", trace, "write a JSON-lines trace of the run");
+  app.add_option("--data-dir", dataDir, "settings folder (default: $XDG_DATA_HOME/hornwild)");
+  app.add_option("--content", content, "content folder (default: found beside the executable)");
+  app.add_option("--seed", o.seed, "random seed");
+  app.add_option("--width", o.width, "window width")->check(CLI::Range(160, 16384));
+  app.add_option("--height", o.height, "window height")->check(CLI::Range(120, 16384));
+  app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
+  app.add_flag("--mute", o.mute, "no sound");
+  app.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
+  app.add_option("--at-frame", o.screenshotFrame, "frame of the screenshot")->check(CLI::PositiveNumber);
+  CLI11_PARSE(app, argc, argv);
+
+  if (!scene.empty()) o.scene = scene;
+  if (frames >= 0) o.frames = frames;
+  if (delta > 0.0f) o.delta = delta;
+  if (!input.empty()) o.inputScript = input;
+  if (!trace.empty()) o.trace = trace;
+  if (!dataDir.empty()) o.dataDir = dataDir;
+  if (!screenshot.empty()) o.screenshot = screenshot;
+  o.contentDir = content.empty() ? hw::app::findContentDir(argv[0]) : std::filesystem::path(content);
+
+  if (!o.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::cerr << "hornwild: no display found; running the headless demo instead (use --headless to say so)\n";
+    o.headless = true;
+  }
+#ifndef HW_HAVE_RENDER
+  if (!o.headless) {
+    std::cerr << "hornwild: this build has no window support; running headless\n";
+    o.headless = true;
+  }
+#endif
+
+  hw::app::Game game(o);
+  if (!game.init()) return 1;
+  if (o.headless) return game.runHeadless();
+  return hw::app::runWindow(game);
+}
