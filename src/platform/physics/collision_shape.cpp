@@ -1,0 +1,37 @@
+#include "platform/physics/collision_shape.h"
+
+#include "platform/physics/physics_body.h"
+#include "platform/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace hw::physics {
+
+CollisionShape::CollisionShape() = default;
+
+CollisionShape::~CollisionShape() {
+  if (world_) world_->removeShape(*this);
+}
+
+void CollisionShape::setFriction(float staticValue, float dynamicValue) {
+  staticFriction = staticValue;
+  dynamicFriction = dynamicValue;
+  if (standalone_) standalone_->setFriction(dynamicValue);
+  if (body_ && body_->rigidBody_ && !body_->shapes().empty() && body_->shapes().front() == this)
+    body_->rigidBody_->setFriction(dynamicValue);
+}
+
+void CollisionShape::onEnabled() {
+  if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->addShape(*this);
+}
+
+void CollisionShape::onDisabled() {
+  if (world_) world_->removeShape(*this);
+}
+
+void CollisionShape::onDestroyed() {
+  if (world_) world_->removeShape(*this);
+  if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->forgetShape(*this);
+}
+
+}  // namespace hw::physics
