@@ -1,0 +1,61 @@
+#include "platform/audio/sound_source.h"
+
+#include "platform/audio/mixer.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_runtime.h"
+
+namespace hw::audio {
+
+Mixer* SoundSource::mixer() const {
+  Mixer* m = runtime().service<Mixer>();
+  static bool warned = false;
+  if (!m && !warned) {
+    warned = true;
+    log::warn("a SoundSource on '{}' has no sound mixer to play on; install one with hw::audio::install(runtime)",
+              object().path());
+  }
+  return m;
+}
+
+void SoundSource::play() {
+  if (!isActiveAndEnabled()) return;
+  if (Mixer* m = mixer()) m->startVoice(*this, m->library().clip(clip.name), 1.0f, loop, true);
+}
+
+void SoundSource::playOnce(const SoundClipRef& oneShot, float volumeScale) {
+  if (!isActiveAndEnabled()) return;
+  if (Mixer* m = mixer()) m->startVoice(*this, m->library().clip(oneShot.name), volumeScale, false, false);
+}
+
+void SoundSource::stop() {
+  if (Mixer* m = runtime().service<Mixer>()) m->stopVoices(*this);
+}
+
+bool SoundSource::isPlaying() const {
+  if (!isActiveAndEnabled()) return false;
+  Mixer* m = runtime().service<Mixer>();
+  return m && m->playing(*this);
+}
+
+void SoundSource::onEnabled() {
+  Mixer* m = runtime().service<Mixer>();
+  if (!m) return;
+  m->attach(*this);
+  if (playOnAwake) play();
+}
+
+void SoundSource::onDisabled() {
+  Mixer* m = runtime().service<Mixer>();
+  if (!m) return;
+  m->detach(*this);
+  m->stopVoices(*this);
+}
+
+void SoundSource::onDestroyed() {
+  if (Mixer* m = runtime().service<Mixer>()) {
+    m->detach(*this);
+    m->stopVoices(*this);
+  }
+}
+
+}  // namespace hw::audio
