@@ -1,0 +1,69 @@
+#include "platform/animation/animation_library.h"
+
+#include "platform/log/log.h"
+#include "platform/scene/scene_runtime.h"
+
+#include <fstream>
+
+namespace hw::animation {
+
+AnimationLibrary& AnimationLibrary::forRuntime(scene::SceneRuntime& runtime) {
+  if (AnimationLibrary* existing = runtime.service<AnimationLibrary>()) return *existing;
+  return runtime.emplaceService<AnimationLibrary>(runtime.contentDir() / "animations");
+}
+
+AnimationLibrary::AnimationLibrary(std::filesystem::path animationsDir) : dir_(std::move(animationsDir)) {}
+
+bool AnimationLibrary::validName(std::string_view name) {
+  if (name.empty() || name.size() > 200) return false;
+  for (char ch : name) {
+    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+              ch == '-' || ch == '.' || ch == '/';
+    if (!ok) return false;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view step = name.substr(start, end - start);
+    if (step.empty() || step == "." || step == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::shared_ptr<const AnimationGraph> AnimationLibrary::graph(std::string_view name) {
+  std::string key(name);
+  auto it = graphs_.find(key);
+  if (it != graphs_.end()) return it->second;
+  auto g = load(key);
+  graphs_[key] = g;
+  return g;
+}
+
+std::shared_ptr<const AnimationGraph> AnimationLibrary::load(const std::string& name) {
+  if (!validName(name)) {
+    log::error("animation controller name '{}' is not a plain file name under content/animations "
+               "(letters, digits, '_', '-', '.', '/'); the controller stays still",
+               name);
+    return nullptr;
+  }
+  const auto path = dir_ / (name + ".json");
+  std::ifstream in(path);
+  if (!in) {
+    log::error("{}: cannot read the animation controller file; controllers that use '{}' stay still", path.string(),
+               name);
+    return nullptr;
+  }
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded()) {
+    log::error("{}: not valid JSON; controllers that use '{}' stay still", path.string(), name);
+    return nullptr;
+  }
+  std::string error;
+  auto g = parseGraph(j, error);
+  if (!g) log::error("{}: {}; controllers that use '{}' stay still", path.string(), error, name);
+  return g;
+}
+
+}  // namespace hw::animation

@@ -1,0 +1,42 @@
+#pragma once
+// Controller data files by name, read once per runtime: the name "goat" is
+// content/animations/goat.json. Many objects share one parsed graph.
+
+#include "platform/animation/animation_graph.h"
+#include "platform/scene/service.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace hw::scene {
+class SceneRuntime;
+}
+
+namespace hw::animation {
+
+class AnimationLibrary : public scene::Service {
+ public:
+  /// The runtime's library, created on first call (files from contentDir/animations).
+  static AnimationLibrary& forRuntime(scene::SceneRuntime& runtime);
+
+  explicit AnimationLibrary(std::filesystem::path animationsDir);
+
+  /// The graph of that name, read on first use. Null when the file is missing or damaged;
+  /// the problem is logged once, naming the file.
+  std::shared_ptr<const AnimationGraph> graph(std::string_view name);
+
+  /// A file name: letters, digits, '_', '-', '.', and '/' between folder names; never an
+  /// absolute path or a ".." step (names come from scene files).
+  static bool validName(std::string_view name);
+
+ private:
+  std::shared_ptr<const AnimationGraph> load(const std::string& name);
+
+  std::filesystem::path dir_;
+  std::unordered_map<std::string, std::shared_ptr<const AnimationGraph>> graphs_;  // null: known to be bad
+};
+
+}  // namespace hw::animation
