@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -65,7 +66,18 @@ bool checkIntegrity(sqlite3* db, std::string& reason) {
   }
   std::string first = q.text(0);
   if (first != "ok") {
-    reason = "integrity check failed: " + first;
+    // SQLite's report spans lines and can be long; the log line stays one readable line.
+    static constexpr std::size_t kMaxReport = 160;
+    std::string flat;
+    for (char c : first) {
+      if (c == '\n') {
+        if (!flat.empty()) flat += "; ";
+      } else if (c != '*' && !(c == ' ' && (flat.empty() || flat.back() == ' '))) {
+        flat += c;
+      }
+    }
+    if (flat.size() > kMaxReport) flat = flat.substr(0, kMaxReport) + "...";
+    reason = "integrity check failed: " + flat;
     return false;
   }
   return true;
@@ -200,6 +212,10 @@ bool hasDatabaseHeader(const std::filesystem::path& file, std::string& reason) {
   const auto size = std::filesystem::file_size(file, ec);
   if (ec || size == 0) return true;  // missing or empty: SQLite makes a new database
   std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) {
+    reason = std::string("it cannot be read: ") + std::strerror(errno);
+    return false;
+  }
   char head[sizeof kHeader] = {};
   in.read(head, sizeof head);
   if (!in || size < kHeaderPageSize || std::memcmp(head, kHeader, sizeof kHeader) != 0) {

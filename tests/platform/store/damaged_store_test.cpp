@@ -53,6 +53,20 @@ const DamageCase kDamageCases[] = {
                           "INSERT INTO settings VALUES('totalCoins', 1, 9999);");
      },
      "other columns"},
+    {"corrupt pages",
+     [](const std::filesystem::path& f) {
+       testing::runSql(f,
+                       "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                       "PRAGMA user_version = 1; INSERT INTO settings VALUES('totalCoins', 1, 9999);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                       "INSERT INTO settings SELECT 'k' || i, 1, i FROM n;");
+       // Overwrite the table's pages (everything after page 1) with noise, keeping a valid header.
+       std::string bytes = testing::readBytes(f);
+       ASSERT_GT(bytes.size(), 3u * 4096u);
+       for (std::size_t i = 4096 + 8; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xa5);
+       testing::writeBytes(f, bytes);
+     },
+     "integrity check failed"},
     {"other format version",
      [](const std::filesystem::path& f) {
        testing::runSql(f,
@@ -104,6 +118,7 @@ TEST_P(DamageCaseTest, FileIsKeptAsideWithOneLineAndAFreshStoreIsUsed) {
     ++lines;
     EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
     EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "one line: " << line;
   }
   EXPECT_EQ(lines, 1) << "one line names the damaged file and where it went";
 
