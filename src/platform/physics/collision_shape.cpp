@@ -21,6 +21,13 @@ void CollisionShape::setFriction(float staticValue, float dynamicValue) {
     body_->rigidBody_->setFriction(dynamicValue);
 }
 
+void CollisionShape::refresh() {
+  if (!world_) return;
+  PhysicsWorld* w = world_;
+  w->removeShape(*this);
+  w->addShape(*this);
+}
+
 void CollisionShape::onEnabled() {
   if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->addShape(*this);
 }

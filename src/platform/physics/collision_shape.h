@@ -31,6 +31,10 @@ class CollisionShape : public scene::Component {
   /// Changes friction at run time (the body's friction when this is its first shape).
   void setFriction(float staticValue, float dynamicValue);
 
+  /// Rebuilds the collider from its fields. Scene files set fields before a shape joins the
+  /// world; code that changes size, center or isTrigger afterwards calls this.
+  void refresh();
+
   /// The body this shape belongs to (nearest live PhysicsBody up the hierarchy), or nullptr.
   PhysicsBody* body() const { return body_; }
   /// True while the shape is part of the physics world.
