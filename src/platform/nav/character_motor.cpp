@@ -1,0 +1,42 @@
+#include "platform/nav/character_motor.h"
+
+#include "platform/animation/animation_controller.h"
+#include "platform/scene/scene_runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw::nav {
+
+void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool jump) {
+  if (!isActiveAndEnabled()) return;
+  if (!std::isfinite(desiredVelocity.x) || !std::isfinite(desiredVelocity.y) || !std::isfinite(desiredVelocity.z))
+    return;
+  const float dt = deltaTime();
+  scene::SceneObject& o = object();
+
+  // Along the ground only: the motor does not fly or sink.
+  const math::Vec3 ground(desiredVelocity.x, 0.0f, desiredVelocity.z);
+  math::Vec3 local = o.inverseTransformDirection(ground);
+  local.y = 0.0f;
+  const float speed = glm::length(ground);
+  turn_ = speed > 1e-4f ? std::atan2(local.x, local.z) : 0.0f;
+  const float full = fullSpeed > 1e-4f ? fullSpeed : 1.0f;
+  forward_ = std::clamp(local.z / full, 0.0f, 1.0f);
+
+  const float turnSpeed = math::lerp(stationaryTurnSpeed, movingTurnSpeed, forward_);
+  const float maxTurn = glm::radians(turnSpeed) * dt;
+  const float applied = std::clamp(turn_, -maxTurn, maxTurn);
+  if (applied != 0.0f) o.rotateWorld(math::Vec3(0.0f, glm::degrees(applied), 0.0f));
+
+  o.setPosition(o.position() + ground * (moveSpeedMultiplier * dt));
+
+  if (auto* anim = o.component<animation::AnimationController>()) {
+    anim->setFloat("Forward", forward_);
+    anim->setFloat("Turn", turn_);
+    if (anim->hasParameter("Crouch")) anim->setBool("Crouch", crouch);
+    if (jump && anim->hasParameter("Jump")) anim->setTrigger("Jump");
+  }
+}
+
+}  // namespace hw::nav
