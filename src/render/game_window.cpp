@@ -37,7 +37,9 @@ class WindowSystem {
     if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    if (sdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    // SDL's video stays up until the process ends: quitting it unloads the GL driver, whose
+    // allocations then read as leaks to the sanitizers, and the game exits right after anyway.
+    if (sdl_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
   bool open(const WindowOptions& o, std::string& error) {

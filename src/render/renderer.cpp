@@ -377,3 +377,7 @@ void Renderer::drawParticles(const CameraView& view) {
 }
 
 }  // namespace hw::render
+
+// The sanitizers' leak check reads this list (when they are built in). D-Bus, which SDL starts
+// for the desktop session, keeps a buffer it never frees; that is not ours to fix.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 bool displayAvailable() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  // Started once and kept: quitting unloads the GL driver, whose allocations then read as leaks.
+  static const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return ok;
 }
 
 struct RunResult {
@@ -168,7 +168,6 @@ class GlContext : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -188,7 +187,6 @@ class GlContext : public ::testing::Test {
     if (context_) renderer_.release();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   SDL_Window* window_ = nullptr;
