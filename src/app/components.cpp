@@ -1,6 +1,10 @@
 #include "app/game.h"
 
+#include "platform/animation/register_components.h"
+#include "platform/audio/audio.h"
 #include "platform/graphics/register_components.h"
+#include "platform/nav/register_components.h"
+#include "platform/physics/register_components.h"
 #include "platform/scene/class_info.h"
 #include "platform/ui/register_components.h"
 #include "platform/ui/ui_service.h"
@@ -13,6 +17,10 @@
 namespace hw::app {
 
 void registerAllComponents() {
+  physics::registerComponents();
+  audio::registerComponents();
+  animation::registerComponents();
+  nav::registerComponents();
   graphics::registerComponents();
   ui::registerComponents();
   auto& r = scene::ComponentRegistry::instance();
@@ -23,6 +31,10 @@ void registerAllComponents() {
   r.add<player::RagdollHelper>();
 }
 
-void installServices(scene::SceneRuntime& runtime) { ui::install(runtime); }
+void installServices(scene::SceneRuntime& runtime) {
+  physics::install(runtime);
+  audio::install(runtime);
+  ui::install(runtime);
+}
 
 }  // namespace hw::app
