@@ -1,0 +1,57 @@
+#pragma once
+// The game's addresses and account settings, from content/settings.json: kept out of the code
+// so a build for another store or back end changes a file, not a source.
+//
+//   {"storePageAddress": "https://...", "storeAppId": "...", "storeLanguage": "en",
+//    "socialPageAddress": "...", "ipLookupAddress": "...", "timeServiceAddress": "...",
+//    "timeServiceId": "...", "timeServiceKey": "..."}
+//
+// Every value is a text. A missing or damaged file is logged, naming the file, and every
+// setting reads empty; a missing or mistyped key is logged and reads empty.
+
+#include "platform/scene/service.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace hw::scene {
+class SceneRuntime;
+}
+
+namespace hw::host {
+
+class GameSettings : public scene::Service {
+ public:
+  /// The runtime's settings, read from contentDir/settings.json on the first call.
+  static const GameSettings& forRuntime(scene::SceneRuntime& runtime);
+
+  /// Reads the file now (for tools and tests; the game uses forRuntime()).
+  explicit GameSettings(const std::filesystem::path& file);
+
+  const std::string& storePageAddress() const { return get("storePageAddress"); }
+  const std::string& storeAppId() const { return get("storeAppId"); }
+  const std::string& storeLanguage() const { return get("storeLanguage"); }
+  const std::string& socialPageAddress() const { return get("socialPageAddress"); }
+  /// Endpoint base; its user appends "/getIp".
+  const std::string& ipLookupAddress() const { return get("ipLookupAddress"); }
+  /// Endpoint base; its user appends "/api/time/getapi.php".
+  const std::string& timeServiceAddress() const { return get("timeServiceAddress"); }
+  const std::string& timeServiceId() const { return get("timeServiceId"); }
+  const std::string& timeServiceKey() const { return get("timeServiceKey"); }
+
+  /// address?id=APP&hl=LANG with both values percent-encoded; empty without an address.
+  std::string storePageUrl() const;
+
+  /// The file was read and held a JSON object.
+  bool loaded() const { return loaded_; }
+
+ private:
+  const std::string& get(std::string_view key) const;
+
+  std::unordered_map<std::string, std::string> values_;
+  bool loaded_ = false;
+};
+
+}  // namespace hw::host
