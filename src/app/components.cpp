@@ -13,6 +13,7 @@
 #include "player/player_behaviour.h"
 #include "player/ragdoll_helper.h"
 #include "player/transform_path_maker.h"
+#include "rope/ropethrowscript.h"
 
 namespace hw::app {
 
@@ -29,6 +30,7 @@ void registerAllComponents() {
   r.add<player::Controller>();
   r.add<player::TransformPathMaker>();
   r.add<player::RagdollHelper>();
+  r.add<rope::ropethrowscript>();
 }
 
 void installServices(scene::SceneRuntime& runtime) {

@@ -1,0 +1,466 @@
+#include "rope/ropethrowscript.h"
+
+#include "menus/saved_keys.h"
+#include "platform/graphics/line_shape.h"
+#include "platform/host/game_settings.h"
+#include "platform/host/url_opener.h"
+#include "platform/input/input.h"
+#include "platform/input/key_codes.h"
+#include "platform/log/log.h"
+#include "platform/nav/character_motor.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/physics_body.h"
+#include "platform/scene/scene_runtime.h"
+#include "platform/store/settings_store.h"
+#include "player/camera_behaviour.h"
+
+#include <array>
+#include <limits>
+
+namespace hw::rope {
+
+using scene::SceneObject;
+
+scene::ComponentRef<ropethrowscript> ropethrowscript::ropethrow;
+bool ropethrowscript::blast = false;
+
+namespace {
+
+// The bone of each person copy that hangs at the rope's end, as child indices from the copy's root.
+struct RopeBone {
+  std::string_view tag;
+  std::array<int, 4> path;
+  int depth;
+};
+constexpr RopeBone kRopeBones[] = {
+    {"1", {0, 0}, 2},       {"2", {1, 0, 0, 0}, 4}, {"3", {3, 0, 0, 0}, 4}, {"4", {3, 0, 0, 0}, 4},
+    {"5", {1, 0, 0, 0}, 4}, {"girl", {1}, 1},       {"Human", {2, 0}, 2},   {"police", {0}, 1},
+};
+
+SceneObject* boneAt(SceneObject& copy, std::string_view tag) {
+  for (const RopeBone& b : kRopeBones) {
+    if (b.tag != tag) continue;
+    SceneObject* o = &copy;
+    for (int i = 0; i < b.depth && o; ++i) {
+      const auto& kids = o->children();
+      o = static_cast<size_t>(b.path[i]) < kids.size() ? kids[b.path[i]] : nullptr;
+    }
+    return o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ropethrowscript::describe(scene::ClassBuilder<ropethrowscript>& c) {
+  c.field("timeLeft", &ropethrowscript::timeLeft)
+      .field("ratingleft", &ropethrowscript::ratingleft)
+      .field("ratinglefts", &ropethrowscript::ratinglefts)
+      .field("death", &ropethrowscript::death)
+      .field("takeoff", &ropethrowscript::takeoff)
+      .field("goathit", &ropethrowscript::goathit)
+      .field("objecthit", &ropethrowscript::objecthit)
+      .field("justgo", &ropethrowscript::justgo)
+      .field("superhit", &ropethrowscript::superhit)
+      .field("empty", &ropethrowscript::empty)
+      .field("ads", &ropethrowscript::ads)
+      .field("ratingss", &ropethrowscript::ratingss)
+      .field("loadings", &ropethrowscript::loadings)
+      .field("plani", &ropethrowscript::plani)
+      .field("pbb", &ropethrowscript::pbb)
+      .field("gb", &ropethrowscript::gb)
+      .field("neck", &ropethrowscript::neck)
+      .field("rayscount", &ropethrowscript::rayscount)
+      .field("length", &ropethrowscript::length)
+      .field("nowtravel", &ropethrowscript::nowtravel)
+      .field("lookonce", &ropethrowscript::lookonce)
+      .field("pullnear", &ropethrowscript::pullnear)
+      .field("cancelpull", &ropethrowscript::cancelpull)
+      .field("lean", &ropethrowscript::lean)
+      .field("near", &ropethrowscript::near)
+      .field("killState", &ropethrowscript::killState)
+      .field("policeState", &ropethrowscript::policeState)
+      .field("currentRecoilrope", &ropethrowscript::currentRecoilrope)
+      .field("horiz", &ropethrowscript::horiz)
+      .field("verti", &ropethrowscript::verti)
+      .field("vehicleMass", &ropethrowscript::vehicleMass)
+      .field("equipped", &ropethrowscript::equipped)
+      .field("wallhit", &ropethrowscript::wallhit)
+      .field("inair", &ropethrowscript::inair)
+      .field("shoot", &ropethrowscript::shoot)
+      .field("groundcheck", &ropethrowscript::groundcheck)
+      .field("policeragdoll", &ropethrowscript::policeragdoll)
+      .field("ragdoll", &ropethrowscript::ragdoll)
+      .field("killCount", &ropethrowscript::killCount)
+      .field("policeCar", &ropethrowscript::policeCar)
+      .field("policeCarPosition", &ropethrowscript::policeCarPosition)
+      .field("deathAudio", &ropethrowscript::deathAudio)
+      .field("die", &ropethrowscript::die)
+      .field("controls", &ropethrowscript::controls)
+      .field("dis", &ropethrowscript::dis)
+      .field("destroyed", &ropethrowscript::destroyed)
+      .operation("RayShoot", &ropethrowscript::RayShoot)
+      .operation("supers", &ropethrowscript::supers)
+      .operation("jussgo", &ropethrowscript::jussgo)
+      .operation("lookfal", &ropethrowscript::lookfal)
+      .operation("stopObjecthit", &ropethrowscript::stopObjecthit)
+      .operation("stopPoliceObjecthit", &ropethrowscript::stopPoliceObjecthit)
+      .operation("destoryobject", &ropethrowscript::destoryobject)
+      .operation("rotationApply", &ropethrowscript::rotationApply)
+      .operation("rotationApplyMoving", &ropethrowscript::rotationApplyMoving)
+      .operation("rotationApplyNear", &ropethrowscript::rotationApplyNear)
+      .operation("rotationApplyNearState", &ropethrowscript::rotationApplyNearState)
+      .operation("leanoff", &ropethrowscript::leanoff)
+      .operation("nearoff", &ropethrowscript::nearoff)
+      .operation("destroyHuman", &ropethrowscript::destroyHuman)
+      .operation("destroyPolice", &ropethrowscript::destroyPolice)
+      .operation("Kills", &ropethrowscript::Kills)
+      .operation("Call_Fun", &ropethrowscript::Call_Fun)
+      .operation("Police", &ropethrowscript::Police)
+      .operation("PoliceOff", &ropethrowscript::PoliceOff)
+      .operation("instloading", &ropethrowscript::instloading)
+      .operation("closeLoading", &ropethrowscript::closeLoading)
+      .operation("showratings", &ropethrowscript::showratings)
+      .operation("instad", &ropethrowscript::instad)
+      .operation("clrpolice", &ropethrowscript::clrpolice)
+      .operation("oks", &ropethrowscript::oks)
+      .operation("cancels", &ropethrowscript::cancels);
+}
+
+// --- lifecycle ---------------------------------------------------------------------------
+
+void ropethrowscript::start() {
+  offset = object().position() + math::Vec3(0.0f, 0.2f, 0.2f);
+  ropethrow = this;
+  ragdollcreated = true;
+  policeragdollcreated = true;
+  store().setInt(menus::kGameCoins, 0);
+}
+
+void ropethrowscript::resetGame() {
+  store().setFloat(menus::kCrimeRate, 0.0f);
+  store().setInt(menus::kGameCoins, 0);
+}
+
+void ropethrowscript::onDestroyed() { resetGame(); }
+void ropethrowscript::applicationQuit() { resetGame(); }
+
+// --- the frame ---------------------------------------------------------------------------
+
+void ropethrowscript::frameStep() {
+  const float dt = deltaTime();
+  graphics::LineShape* line = ropeLine();
+
+  // 1. Timers.
+  timeLeft -= dt;
+  if (ratinglefts >= 0.0f && store().getInt(menus::kTickss) <= 2) ratinglefts -= dt;
+
+  // 2. Crime check.
+  if (store().getFloat(menus::kCrimeRate) > 1.0f) {
+    policeState = false;
+    callLater("Police", 0.1f);
+  }
+
+  // 3. Spread.
+  if (rayscount == 1)
+    currentRecoilrope = math::lerp(currentRecoilrope, 0.0f, 0.02f);
+  else
+    currentRecoilrope = math::lerp(currentRecoilrope, 0.025f, 0.03f);
+
+  // 4. Rope shot: only while the line is hidden.
+  if (input().key(input::kK) && line && !line->visible) {
+    RayShoot();
+    callLater("lookfal", 0.2f);
+  }
+
+  // 5. Super carry.
+  if (justgo) superCarry();
+
+  // 6. Pull phase.
+  if (pullnear) {
+    if (const TargetTag* row = targetRow()) {
+      if (row->kind == TargetKind::Pedestrian || row->kind == TargetKind::Officer)
+        pullPerson(*row, *target());
+      else
+        pullVehicle(*row);
+    }
+  }
+
+  // 7. Carry phase; with nothing carried the camera comes in to 2 unless a flight is under way.
+  if (cancelpull) {
+    if (const TargetTag* row = targetRow()) {
+      if (row->kind == TargetKind::Pedestrian || row->kind == TargetKind::Officer)
+        carryPerson(*row);
+      else
+        carryVehicle(*row);
+    }
+  } else if (pbb && !pbb->flyend) {
+    float current = pbb->cameraBehaviour ? pbb->cameraBehaviour->maxDistance : 0.0f;
+    setCameraDistance(math::lerp(current, 2.0f, 1.0f));
+  }
+
+  // 8. Attack.
+  if (input().key(input::k2)) attack();
+
+  // 9. Release.
+  if (input().key(input::k1) && target()) release();
+
+  // 10. Knock-down.
+  if (objecthit && pulledObject) {
+    knockDown();
+    callLater("stopObjecthit", 2.0f);
+    callLater("stopPoliceObjecthit", 2.0f);
+  }
+}
+
+// The close probe: what is right in front of the goat may become the knock-down's subject.
+void ropethrowscript::physicsStep() {
+  auto* world = physics::PhysicsWorld::of(runtime());
+  SceneObject* cam = cameraObject();
+  if (!world || !cam) return;
+  physics::HitRecord probe = world->rayCast(object().position() + math::Vec3(0.0f, 1.0f, 0.0f), cam->forward(), 5.0f);
+  if (!probe.hit() || probe.distance > kCloseProbeReach) return;
+  SceneObject* taken = probe.colliderObject();
+  SceneObject* tagged = probe.object();
+  if (taken && tagged && closeProbeTakes(tagged->tag())) pulledObject = taken;
+}
+
+// --- aiming ------------------------------------------------------------------------------
+
+void ropethrowscript::RayShoot() {
+  lookonce = true;
+  auto* world = physics::PhysicsWorld::of(runtime());
+  SceneObject* cam = cameraObject();
+  SceneObject* origin = gb.get();
+  if (!world || !cam || !origin) return;
+  for (int i = 0; i < rayscount; ++i) {
+    _recoil = runtime().random().insideUnitSphere() * currentRecoilrope;
+    if (i >= 1) _recoil *= static_cast<float>(i);
+
+    centerHit = world->rayCast(cam->position(), cam->forward() + _recoil, std::numeric_limits<float>::infinity());
+    if (!centerHit.hit()) continue;
+    hit = world->lineCast(origin->position(), centerHit.point + cam->forward());
+    tgpos = centerHit.point;
+    if (!hit.hit()) break;  // no clearance: no further rays
+    jrlt = glm::distance(object().position(), centerHit.point);
+
+    const TargetTag* row = targetRow();
+    if (!row || row->aimRange <= 0.0f) continue;  // a tag the rope ignores
+    if (inAimRange(*row, jrlt)) {
+      if (row->switchOffNavigation) {
+        SceneObject& t = *centerHit.object();
+        if (auto* agent = t.component<nav::NavAgent>()) agent->setEnabled(false);
+        if (auto* motor = t.component<nav::CharacterMotor>()) motor->setEnabled(false);
+      }
+      attach(tgpos);
+    } else {
+      pullnear = false;
+    }
+  }
+}
+
+void ropethrowscript::attach(const math::Vec3& end) {
+  if (graphics::LineShape* line = ropeLine()) {
+    line->visible = true;
+    line->point0 = gb->position();
+    line->point1 = end;
+  }
+  pullnear = true;
+}
+
+// --- pull and carry of people and police --------------------------------------------------
+
+void ropethrowscript::pullPerson(const TargetTag& row, SceneObject& target) {
+  graphics::LineShape* line = ropeLine();
+  if (!line || !gb) return;
+  line->point0 = gb->position();
+  if (row.tag == "girl") line->point1 = target.position();
+  const float d = glm::distance(line->point0, line->point1);
+
+  if (!catches(row, d)) {  // still far: rise, follow and spin on the rope
+    lift(target, 0.2f);
+    line->point1 = target.position();
+    dragStep(target, 1.5f);
+    spinStep(target, 0.2f);
+    return;
+  }
+
+  pullnear = false;
+  equipped = false;
+  cancelpull = true;
+  playHitSound(row.hitSound);
+  const bool officer = row.kind == TargetKind::Officer;
+  const SceneObject* templ = nullptr;
+  if (officer)
+    templ = policeragdoll.get();
+  else if (row.ragdollTemplate >= 0 && static_cast<size_t>(row.ragdollTemplate) < ragdoll.size())
+    templ = ragdoll[row.ragdollTemplate].get();
+  SceneObject* source = centerHit.colliderObject();
+  SceneObject* copy = templ && source ? ragdollCopy(templ, *source) : nullptr;
+  SceneObject* bone = copy ? boneAt(*copy, row.tag) : nullptr;
+  if (copy && !bone) log::error("ragdoll template '{}' lacks the rope bone for tag '{}'", templ->name(), row.tag);
+  (officer ? policeragdollobject : ragdollobject) = copy;
+  (officer ? policergdobject : rgdobject) = bone;
+
+  pay(officer ? CoinAward::OfficerCatch : CoinAward::PedestrianCatch);
+  if (bone) {
+    line->point1 = bone->position();
+    dragStep(*bone, 5.0f);
+    spinStep(*bone, 0.2f);
+  }
+}
+
+void ropethrowscript::carryPerson(const TargetTag& row) {
+  const bool officer = row.kind == TargetKind::Officer;
+  SceneObject* copy = (officer ? policeragdollobject : ragdollobject).get();
+  SceneObject* bone = (officer ? policergdobject : rgdobject).get();
+  graphics::LineShape* line = ropeLine();
+
+  if (copy && pbb) {
+    if (pbb->flynow) {
+      setGravity(*copy, false);
+    } else if (!pbb->flyend) {
+      setCameraDistance(5.0f);
+      setGravity(*copy, true);
+    } else {
+      setGravity(*copy, false);
+    }
+  }
+  if (line) line->visible = true;
+  if (SceneObject* hitOne = centerHit.colliderObject()) hitOne->setActive(false);
+  if (line && gb && bone) {
+    line->point0 = gb->position();
+    line->point1 = bone->position();
+  }
+  if (bone) dragStep(*bone, 1.5f);
+}
+
+// --- shared steps -------------------------------------------------------------------------
+
+void ropethrowscript::dragStep(SceneObject& o, float f) const {
+  if (graphics::LineShape* line = ropeLine()) o.setPosition(math::lerp(o.position(), line->point0, deltaTime() * f));
+}
+
+// The turn is about `a` degrees per axis plus the current quaternion's components taken as degrees.
+void ropethrowscript::spinStep(SceneObject& o, float a) {
+  const math::Quat q = o.rotation();
+  o.rotateLocal(math::Vec3(q.x + a, q.y + a, q.z + a));
+}
+
+void ropethrowscript::lift(SceneObject& o, float h) { o.setPosition(o.position() + math::Vec3(0.0f, h, 0.0f)); }
+
+SceneObject* ropethrowscript::ragdollCopy(const SceneObject* templ, const SceneObject& source) {
+  return spawn(templ, source.position() + math::Vec3(0.0f, 1.0f, 0.0f), source.rotation());
+}
+
+void ropethrowscript::setGravity(SceneObject& copy, bool on) {
+  for (physics::PhysicsBody* b : copy.componentsInChildren<physics::PhysicsBody>()) b->setUseGravity(on);
+}
+
+void ropethrowscript::setCameraDistance(float d) const {
+  if (!pbb) return;
+  if (auto* camera = pbb->object().component<player::CameraBehaviour>()) camera->maxDistance = d;
+}
+
+void ropethrowscript::playHitSound(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= die.size() || !die[index]) {
+    log::warn("rope: no hit sound {} on '{}'", index, object().path());
+    return;
+  }
+  die[index]->play();
+}
+
+graphics::LineShape* ropethrowscript::ropeLine() const { return gb ? gb->component<graphics::LineShape>() : nullptr; }
+
+SceneObject* ropethrowscript::cameraObject() const { return pbb ? pbb->cam.get() : nullptr; }
+
+const TargetTag* ropethrowscript::targetRow() const {
+  SceneObject* t = target();
+  return t ? findTargetTag(t->tag()) : nullptr;
+}
+
+// --- kills, coins, police flag and the rating prompt --------------------------------------
+
+void ropethrowscript::pay(CoinAward award) {
+  const CoinAwardRow& row = coinAward(award);
+  if (row.kill) Kills();
+  store().setInt(menus::kGameCoins, store().getInt(menus::kGameCoins) + row.coins);
+}
+
+void ropethrowscript::Kills() {
+  killState = true;
+  store().setFloat(menus::kCrimeRate, store().getFloat(menus::kCrimeRate) + 0.05f);
+}
+
+void ropethrowscript::Call_Fun() { Kills(); }
+
+void ropethrowscript::Police() {
+  if (!policeState) policeState = true;
+}
+
+void ropethrowscript::PoliceOff() {}
+void ropethrowscript::instloading() {}
+void ropethrowscript::closeLoading() {}
+void ropethrowscript::showratings() {}
+
+void ropethrowscript::oks() {
+  if (ratingss) ratingss->setActive(false);
+  store().setInt(menus::kTickss, 4);
+  host::UrlOpener::forRuntime(runtime()).open(host::GameSettings::forRuntime(runtime()).storePageUrl());
+}
+
+void ropethrowscript::cancels() {
+  ratinglefts = 300.0f;
+  dis = true;
+  store().setInt(menus::kTickss, store().getInt(menus::kTickss) + 1);
+  if (ratingss) ratingss->setActive(false);
+  for (const scene::ObjectRef& c : controls)
+    if (c) c->setActive(true);
+}
+
+// --- delayed calls and the rest of the operation table ------------------------------------
+
+void ropethrowscript::supers() {}
+
+void ropethrowscript::jussgo() {
+  justgo = false;
+  hitObject = nullptr;
+}
+
+void ropethrowscript::lookfal() { lookonce = false; }
+
+void ropethrowscript::stopObjecthit() {
+  objecthit = false;
+  ragdollcreated = true;
+  callLater("destoryobject", 1.0f);
+}
+
+void ropethrowscript::stopPoliceObjecthit() {
+  objecthit = false;
+  policeragdollcreated = true;
+  callLater("destoryobject", 1.0f);
+}
+
+void ropethrowscript::destoryobject() { pulledObject = nullptr; }
+
+void ropethrowscript::rotationApply() {}
+void ropethrowscript::rotationApplyMoving() {}
+void ropethrowscript::rotationApplyNear() {}
+void ropethrowscript::rotationApplyNearState() {}
+void ropethrowscript::leanoff() { lean = true; }
+void ropethrowscript::nearoff() { near = true; }
+
+void ropethrowscript::destroyHuman() { destroy(ragdollobject.get(), 150.0f); }
+void ropethrowscript::destroyPolice() { destroy(policeragdollobject.get(), 150.0f); }
+
+void ropethrowscript::instad() {
+  if (SceneObject* a = ads.get()) spawn(a, a->position(), a->rotation());
+}
+
+void ropethrowscript::clrpolice() {
+  instad();
+  store().setFloat(menus::kCrimeRate, 0.0f);
+  for (SceneObject* car : runtime().findAllByTag("policeai")) destroy(car);
+}
+
+}  // namespace hw::rope

@@ -1,0 +1,170 @@
+#pragma once
+// The rope controller on the goat. Each frame it counts its timers, watches the saved crime
+// rate, reads the keys K, 2 and 1, shoots the rope at what the camera looks at, pulls and
+// carries what the rope holds, and runs the attack and the knock-down. Its physics step probes
+// the object right in front of the goat. State is flags, branching is on target tags, and
+// timing is delayed calls of its own operations (never cancelled).
+
+#include "platform/animation/animation_controller.h"
+#include "platform/audio/sound_clip_ref.h"
+#include "platform/audio/sound_source.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/class_builder.h"
+#include "player/player_behaviour.h"
+#include "rope/coin_awards.h"
+#include "rope/target_tags.h"
+
+#include <vector>
+
+namespace hw::graphics {
+class LineShape;
+}
+
+namespace hw::rope {
+
+class ropethrowscript : public scene::Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "ropethrowscript";
+  static void describe(scene::ClassBuilder<ropethrowscript>& c);
+
+  /// The one rope controller of the play scene, set when it starts; reads none once it is gone.
+  static scene::ComponentRef<ropethrowscript> ropethrow;
+  /// Read-and-clear flag of the vehicle AI; nothing here sets it.
+  static bool blast;
+  /// The close probe takes what it hits at this distance or nearer.
+  static constexpr float kCloseProbeReach = 1.7f;
+
+  void start() override;
+  void frameStep() override;
+  void physicsStep() override;
+  void onDestroyed() override;
+  void applicationQuit() override;
+
+  // Operations (by name: delayed calls and button bindings).
+  void RayShoot();
+  void supers();
+  void jussgo();
+  void lookfal();
+  void stopObjecthit();
+  void stopPoliceObjecthit();
+  void destoryobject();
+  void rotationApply();
+  void rotationApplyMoving();
+  void rotationApplyNear();
+  void rotationApplyNearState();
+  void leanoff();
+  void nearoff();
+  void destroyHuman();
+  void destroyPolice();
+  void Kills();
+  void Call_Fun();
+  void Police();
+  void PoliceOff();
+  void instloading();
+  void closeLoading();
+  void showratings();
+  void instad();
+  void clrpolice();
+  void oks();
+  void cancels();
+
+  // Data, with construction values. Fields nobody reads are kept: scenes set them.
+  float timeLeft = 60.0f;
+  float ratingleft = 180.0f;
+  float ratinglefts = 300.0f;
+  audio::SoundClipRef death;
+  scene::ObjectRef hitObject;
+  physics::HitRecord superrays;
+  bool takeoff = false;
+  bool goathit = false;
+  bool objecthit = false;
+  bool justgo = false;
+  bool superhit = false;
+  scene::ObjectRef pulledObject;
+  scene::ObjectRef empty;
+  scene::ObjectRef ads;
+  scene::ObjectRef ratingss;
+  scene::ObjectRef loadings;
+  scene::ComponentRef<animation::AnimationController> plani;
+  scene::ComponentRef<player::PlayerBehaviour> pbb;
+  scene::ObjectRef gb;
+  scene::ObjectRef neck;
+  int rayscount = 1;
+  int length = 0;
+  float jrlt = 0.0f;
+  bool nowtravel = false;
+  bool lookonce = false;
+  bool pullnear = false;
+  bool cancelpull = false;
+  bool ragdollcreated = false;
+  bool lean = false;
+  bool near = false;
+  bool policeragdollcreated = false;
+  bool killState = false;
+  bool policeState = false;
+  float currentRecoilrope = 0.0f;
+  float horiz = 0.0f;
+  float verti = 0.0f;
+  float vehicleMass = 0.0f;
+  bool equipped = false;
+  bool wallhit = false;
+  bool inair = false;
+  bool shoot = false;
+  int groundcheck = 0;
+  math::Vec3 tgpos{0.0f};
+  math::Vec3 _recoil{0.0f};
+  physics::HitRecord hit;
+  physics::HitRecord centerHit;
+  physics::HitRecord shoothit;
+  physics::HitRecord attackhit;
+  scene::ObjectRef rgdobject;
+  scene::ObjectRef ragdollobject;
+  scene::ObjectRef policeragdoll;
+  scene::ObjectRef policergdobject;
+  scene::ObjectRef policeragdollobject;
+  std::vector<scene::ObjectRef> ragdoll;
+  math::Vec3 offset{0.0f};
+  int killCount = 0;
+  scene::ObjectRef policeCar;
+  scene::ObjectRef policeCarPosition;
+  scene::ObjectRef deathAudio;
+  std::vector<scene::ComponentRef<audio::SoundSource>> die;
+  std::vector<scene::ObjectRef> controls;
+  bool dis = false;
+  bool destroyed = false;
+
+  /// Pays one award of the coin table (and books its kill).
+  void pay(CoinAward award);
+
+ private:
+  // Frame phases whose bodies come with the attack, vehicle and release behaviour.
+  void superCarry() {}
+  void pullVehicle(const TargetTag&) {}
+  void carryVehicle(const TargetTag&) {}
+  void attack() {}
+  void release() {}
+  void knockDown() {}
+
+  void pullPerson(const TargetTag& row, scene::SceneObject& target);
+  void carryPerson(const TargetTag& row);
+  void resetGame();
+
+  graphics::LineShape* ropeLine() const;
+  scene::SceneObject* cameraObject() const;
+  /// The object the rope holds, when it still exists.
+  scene::SceneObject* target() const { return centerHit.object(); }
+  const TargetTag* targetRow() const;
+
+  // Shared steps of the pull and carry phases.
+  void attach(const math::Vec3& end);
+  void dragStep(scene::SceneObject& o, float f) const;
+  static void spinStep(scene::SceneObject& o, float a);
+  static void lift(scene::SceneObject& o, float h);
+  scene::SceneObject* ragdollCopy(const scene::SceneObject* templ, const scene::SceneObject& source);
+  static void setGravity(scene::SceneObject& copy, bool on);
+  void setCameraDistance(float d) const;
+  void playHitSound(int index) const;
+};
+
+}  // namespace hw::rope
