@@ -315,6 +315,23 @@ TEST_F(AnimationControllerTest, BadInlineDataIsAClearError) {
   }
 }
 
+TEST_F(AnimationControllerTest, SpawnedCopiesRunTheirOwnMachines) {
+  auto& source = rt().createTemplate("Walker");
+  auto& c = source.addComponent<AnimationController>();
+  c.parameters = {{"Go", ParameterType::Trigger, 0.0f}};
+  c.layers = {{"Base", "", {{"A", 1.0f, true, 1.0f}, {"B", 1.0f, true, 1.0f}},
+               {{"A", "B", {{"Go", ConditionKind::TriggerSet, 0.0f, true}}, -1.0f}}, {}}};
+  auto* one = rt().spawn(source, math::Vec3(0.0f), math::kIdentity);
+  auto* two = rt().spawn(source, math::Vec3(0.0f), math::kIdentity);
+  auto* a1 = one->component<AnimationController>();
+  auto* a2 = two->component<AnimationController>();
+  EXPECT_EQ(a1->currentState(), "A");
+  a1->setTrigger("Go");
+  frame();
+  EXPECT_EQ(a1->currentState(), "B");
+  EXPECT_EQ(a2->currentState(), "A");
+}
+
 // Data files live in content/animations/ of the runtime's content folder.
 class AnimationFileTest : public ::testing::Test {
  protected:
