@@ -85,7 +85,7 @@ TEST(WindowScreenshot, FrameThirtyShowsTheGoatWhereItStands) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const fs::path png = dir.path() / "out.png";
-  const RunResult run = runGame("--scene test_ui_screenshot --mute --screenshot '" + png.string() +
+  const RunResult run = runGame("--scene Gameplay --mute --screenshot '" + png.string() +
                                 "' --at-frame 30 --data-dir '" + (dir.path() / "data").string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("screenshot: frame 30 written"), std::string::npos) << run.output;
@@ -104,14 +104,15 @@ TEST(WindowScreenshot, FrameThirtyShowsTheGoatWhereItStands) {
     }
   EXPECT_GT(colours.size(), 20u);
 
-  // The goat stands at the origin, 4 m ahead of the camera and 2 m below it: the middle of
-  // the lower half of the picture. Its fur shows there, and not on the street beside it.
+  // The goat stands at the origin, 4 m ahead of the camera, 2 m below it and a little to the
+  // left of it (the camera looks over the goat's right shoulder): left of the middle of the
+  // lower half of the picture. Its fur shows there, and not on the street beside it.
   int furInGoatArea = 0, furBeside = 0;
-  for (int y = 280; y < 540; ++y)
-    for (int x = 400; x < 880; ++x) {
+  for (int y = 400; y < 640; ++y)
+    for (int x = 400; x < 820; ++x) {
       if (!isFur(image.at(x, y))) continue;
-      if (x >= 560 && x < 720) ++furInGoatArea;
-      else if (y >= 380) ++furBeside;
+      if (x >= 480 && x < 620) ++furInGoatArea;
+      else if (x >= 680 && x < 820) ++furBeside;  // the on-screen buttons start further right
     }
   EXPECT_GT(furInGoatArea, 1500) << "the goat's colour is missing where it stands";
   EXPECT_EQ(furBeside, 0);
