@@ -23,6 +23,7 @@ constexpr int kBodyTag = 2;
 constexpr float kFarRay = 1.0e5f;
 // A manifold point closer than this counts as touching (metres; Bullet keeps points a little apart).
 constexpr float kTouchDistance = 0.01f;
+constexpr int kSolverIterations = 6;
 // Drag is converted for the fixed step the runtime uses (seconds).
 constexpr float kDampingStep = 0.02f;
 
@@ -95,6 +96,10 @@ float bulletDamping(float drag, float step) {
   return std::clamp(1.0f - keep, 0.0f, 1.0f);
 }
 
+bool isIdentity(const btTransform& x) {
+  return x.getOrigin().length2() < 1e-12f && std::abs(x.getRotation().w()) > 1.0f - 1e-7f;
+}
+
 int depthOf(const scene::SceneObject& o) {
   int d = 0;
   for (const scene::SceneObject* p = o.parent(); p; p = p->parent()) ++d;
@@ -104,37 +109,43 @@ int depthOf(const scene::SceneObject& o) {
 }  // namespace
 
 // An object whose world transform Bullet follows: a body, or a collider with its own collision
-// object. The cached values detect moves by code; root objects compare local values only.
+// object. `node` watches its object for moves; the world values are those last pushed.
 struct PhysicsWorld::Tracked {
   scene::SceneObject* object = nullptr;
   CollisionShape* shape = nullptr;
   PhysicsBody* body = nullptr;
-  scene::SceneObject* parent = nullptr;
-  math::Vec3 localPosition{0.0f}, localScale{1.0f};
-  math::Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  int node = -1;
   math::Vec3 position{0.0f}, scale{1.0f};
   math::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
   void capture() {
-    parent = object->parent();
+    position = object->position();
+    rotation = object->rotation();
+    scale = object->lossyScale();
+  }
+};
+
+// One watched scene object. It is alive while a node refers to it: tracked objects leave before
+// they die, and a parent is only read after its child showed it is still the parent.
+struct PhysicsWorld::Node {
+  scene::SceneObject* object = nullptr;
+  scene::SceneObject* parent = nullptr;
+  int parentNode = -1;
+  int refs = 0;
+  uint32_t visited = 0;
+  bool dirty = false;   // moved by code since the last poll
+  bool pulled = false;  // moved by the last step
+  math::Vec3 localPosition{0.0f}, localScale{1.0f};
+  math::Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  void capture() {
     localPosition = object->localPosition();
     localRotation = object->localRotation();
     localScale = object->localScale();
-    if (parent) {
-      position = object->position();
-      rotation = object->rotation();
-      scale = object->lossyScale();
-    } else {
-      position = localPosition;
-      rotation = localRotation;
-      scale = localScale;
-    }
   }
   bool moved() const {
-    const scene::SceneObject* o = object;
-    if (!parent && !o->parent())
-      return o->localPosition() != localPosition || o->localRotation() != localRotation || o->localScale() != localScale;
-    return o->parent() != parent || o->position() != position || o->rotation() != rotation || o->lossyScale() != scale;
+    return object->localPosition() != localPosition || object->localRotation() != localRotation ||
+           object->localScale() != localScale;
   }
 };
 
@@ -168,6 +179,9 @@ PhysicsWorld::PhysicsWorld()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(toBt(gravity_));
+  // Six solver passes, as game engines commonly use: stacks of a few boxes stay up, and a step
+  // of hundreds of bodies stays well inside its frame budget.
+  world_->getSolverInfo().m_numIterations = kSolverIterations;
   // Static colliders (thousands in a city) get their bounds updated when code moves them, not every step.
   world_->setForceUpdateAllAabbs(false);
 }
@@ -196,11 +210,50 @@ PhysicsBody* PhysicsWorld::findOwnerBody(const CollisionShape& shape) const {
   return nullptr;
 }
 
+int PhysicsWorld::acquireNode(scene::SceneObject& object) {
+  auto it = nodeOf_.find(&object);
+  if (it != nodeOf_.end()) {
+    ++nodes_[it->second].refs;
+    return it->second;
+  }
+  int parentNode = object.parent() ? acquireNode(*object.parent()) : -1;
+  int index;
+  if (!freeNodes_.empty()) {
+    index = freeNodes_.back();
+    freeNodes_.pop_back();
+  } else {
+    index = static_cast<int>(nodes_.size());
+    nodes_.emplace_back();
+  }
+  Node& n = nodes_[index];
+  n = Node{};
+  n.object = &object;
+  n.parent = object.parent();
+  n.parentNode = parentNode;
+  n.refs = 1;
+  n.capture();
+  nodeOf_[&object] = index;
+  return index;
+}
+
+void PhysicsWorld::releaseNode(int index) {
+  while (index >= 0) {
+    Node& n = nodes_[index];
+    if (--n.refs > 0) return;
+    int up = n.parentNode;
+    nodeOf_.erase(n.object);
+    n = Node{};
+    freeNodes_.push_back(index);
+    index = up;
+  }
+}
+
 void PhysicsWorld::track(CollisionShape* shape, PhysicsBody* body, scene::SceneObject& object) {
   Tracked t;
   t.object = &object;
   t.shape = shape;
   t.body = body;
+  t.node = acquireNode(object);
   t.capture();
   int index = static_cast<int>(tracked_.size());
   if (shape) shape->trackIndex_ = index;
@@ -211,6 +264,7 @@ void PhysicsWorld::track(CollisionShape* shape, PhysicsBody* body, scene::SceneO
 void PhysicsWorld::untrack(int& index) {
   if (index < 0) return;
   size_t i = static_cast<size_t>(index);
+  releaseNode(tracked_[i].node);
   if (i + 1 != tracked_.size()) {
     tracked_[i] = tracked_.back();
     if (tracked_[i].shape) tracked_[i].shape->trackIndex_ = index;
@@ -426,7 +480,12 @@ void PhysicsWorld::rebuildBody(PhysicsBody& b) {
     compound->addChildShape(local, s->shape_.get());
     b.children_.push_back(s);
   }
-  rb.setCollisionShape(b.children_.empty() ? b.placeholder_.get() : static_cast<btCollisionShape*>(compound.get()));
+  btCollisionShape* use = b.placeholder_.get();
+  if (b.children_.size() == 1 && isIdentity(compound->getChildTransform(0)))
+    use = b.children_.front()->shape_.get();  // one centred collider: skip the compound algorithms
+  else if (!b.children_.empty())
+    use = compound.get();
+  rb.setCollisionShape(use);
   b.compound_ = std::move(compound);
   rb.setWorldTransform(bodyT);
   rb.setInterpolationWorldTransform(bodyT);
@@ -472,8 +531,8 @@ void PhysicsBody::applyMaterial() {
     rb.setAngularVelocity(btVector3(0, 0, 0));
   } else {
     btVector3 inertia(0, 0, 0);
-    if (compound_ && !children_.empty())
-      compound_->calculateLocalInertia(mass_, inertia);
+    if (!children_.empty())
+      rb.getCollisionShape()->calculateLocalInertia(mass_, inertia);
     else
       inertia = btVector3(mass_ / 6.0f, mass_ / 6.0f, mass_ / 6.0f);  // a unit cube: turns, but touches nothing
     rb.setCollisionFlags(rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
@@ -566,6 +625,10 @@ void PhysicsWorld::applyTracked(Tracked& t) {
     }
     btRigidBody& rb = *b.rigidBody_;
     btTransform x = toBt(t.position, t.rotation);
+    const btTransform& now = rb.getWorldTransform();
+    if (!b.kinematic_ && (now.getOrigin() - x.getOrigin()).length2() < 1e-12f &&
+        std::abs(now.getRotation().dot(x.getRotation())) > 1.0f - 1e-7f)
+      return;  // where Bullet has it already (a child body its parent's move carried along)
     rb.setWorldTransform(x);
     if (!b.kinematic_) {
       rb.setInterpolationWorldTransform(x);  // a teleport, not a sweep
@@ -576,14 +639,52 @@ void PhysicsWorld::applyTracked(Tracked& t) {
 }
 
 void PhysicsWorld::syncTransforms() const {
-  auto* self = const_cast<PhysicsWorld*>(this);  // queries are const to callers; syncing is not observable
+  const_cast<PhysicsWorld*>(this)->syncNow();  // queries are const to callers; syncing changes nothing they see
+}
+
+void PhysicsWorld::syncNow() {
+  // Pass 1: every watched object once, leaves first, comparing local values only.
+  bool any = !pulledNodes_.empty();
+  ++pollEpoch_;
+  for (const Tracked& t : tracked_) {
+    int n = t.node;
+    while (n >= 0 && nodes_[n].visited != pollEpoch_) {
+      nodes_[n].visited = pollEpoch_;
+      scene::SceneObject* o = nodes_[n].object;
+      if (o->parent() != nodes_[n].parent) {
+        // Re-parented: watch the new ancestors; the old ones may be gone, so never read them.
+        int old = nodes_[n].parentNode;
+        int fresh = o->parent() ? acquireNode(*o->parent()) : -1;
+        nodes_[n].parentNode = fresh;
+        nodes_[n].parent = o->parent();
+        releaseNode(old);
+        nodes_[n].dirty = true;
+        nodes_[n].capture();
+        pullOrderDirty_ = true;
+        any = true;
+      } else if (nodes_[n].moved()) {
+        nodes_[n].dirty = true;
+        nodes_[n].capture();
+        any = true;
+      } else {
+        nodes_[n].dirty = false;
+      }
+      n = nodes_[n].parentNode;
+    }
+  }
+  if (!any) return;
+  // Pass 2: push what moved. A body the step moved stays where Bullet has it; what hangs below follows.
   for (size_t i = 0; i < tracked_.size(); ++i) {
     Tracked& t = tracked_[i];
-    if (!t.moved()) continue;
-    if (t.parent != t.object->parent()) self->pullOrderDirty_ = true;
+    const Node& own = nodes_[t.node];
+    bool move = own.dirty;
+    for (int a = own.parentNode; a >= 0 && !move; a = nodes_[a].parentNode) move = nodes_[a].dirty || nodes_[a].pulled;
+    if (!move) continue;
     t.capture();
-    self->applyTracked(t);
+    applyTracked(t);
   }
+  for (int n : pulledNodes_) nodes_[n].pulled = false;
+  pulledNodes_.clear();
 }
 
 void PhysicsWorld::pullBodies() {
@@ -605,8 +706,17 @@ void PhysicsWorld::pullBodies() {
     o.setRotation(fromBt(x.getRotation()));
   }
   // After all of them: a child's local values depend on its parent's new pose.
-  for (PhysicsBody* b : pullOrder_)
-    if (b->trackIndex_ >= 0 && b->rigidBody_->isActive()) tracked_[b->trackIndex_].capture();
+  for (PhysicsBody* b : pullOrder_) {
+    if (b->trackIndex_ < 0 || !b->rigidBody_->isActive()) continue;
+    Tracked& t = tracked_[b->trackIndex_];
+    t.capture();
+    Node& n = nodes_[t.node];
+    n.capture();
+    if (!n.pulled) {
+      n.pulled = true;
+      pulledNodes_.push_back(t.node);
+    }
+  }
 }
 
 void PhysicsWorld::setGravity(math::Vec3 g) {

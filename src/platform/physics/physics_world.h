@@ -94,6 +94,7 @@ class PhysicsWorld : public scene::Service {
 
  private:
   struct Tracked;
+  struct Node;
   struct Pair;
   struct PairKey {
     const CollisionShape* a;
@@ -116,6 +117,9 @@ class PhysicsWorld : public scene::Service {
   void addBodyToBullet(PhysicsBody& body);
   void track(CollisionShape* shape, PhysicsBody* body, scene::SceneObject& object);
   void untrack(int& index);
+  int acquireNode(scene::SceneObject& object);
+  void releaseNode(int node);
+  void syncNow();
   void applyTracked(Tracked& t);
   void pullBodies();
   void buildPendingJoints();
@@ -136,7 +140,14 @@ class PhysicsWorld : public scene::Service {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   math::Vec3 gravity_{0.0f, -9.81f, 0.0f};
 
-  mutable std::vector<Tracked> tracked_;  // objects whose transforms Bullet follows
+  std::vector<Tracked> tracked_;  // objects whose transforms Bullet follows
+  // The tracked objects and their ancestors, each once: moves are found by comparing local values,
+  // so a poll never walks a hierarchy to compute world transforms.
+  std::vector<Node> nodes_;
+  std::vector<int> freeNodes_;
+  std::unordered_map<const scene::SceneObject*, int> nodeOf_;
+  std::vector<int> pulledNodes_;  // bodies the last step moved: their descendants follow
+  uint32_t pollEpoch_ = 0;
   std::vector<PhysicsBody*> bodies_;      // in the world, in the order they were added
   std::vector<PhysicsBody*> pullOrder_;   // dynamic bodies, parents before children
   bool pullOrderDirty_ = false;
