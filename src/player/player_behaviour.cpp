@@ -1,5 +1,7 @@
 #include "player/player_behaviour.h"
 
+#include "platform/physics/physics_body.h"
+
 namespace hw::player {
 
 void PlayerBehaviour::describe(scene::ClassBuilder<PlayerBehaviour>& c) {
@@ -23,6 +25,10 @@ void PlayerBehaviour::Die() {
 
 void PlayerBehaviour::ToggleRagdoll() {
   if (!ragdollh) return;
+  // A body still flying about would snap back mid-air: wait until the hips settle.
+  if (hips) {
+    if (auto* body = hips->component<physics::PhysicsBody>(); body && glm::length(body->velocity()) > 1.0f) return;
+  }
   if (ragdollh->state == RagdollHelper::RagdollState::animated)
     startRagdoll();
   else
