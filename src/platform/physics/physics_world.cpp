@@ -158,7 +158,8 @@ struct PhysicsWorld::Pair {
   scene::ObjectRef objectA, objectB;      // the hit objects (body object, else collider object)
   bool trigger = false;
   math::Vec3 relativeVelocity{0.0f};       // A's velocity minus B's, before the step
-  std::vector<scene::ContactPoint> points; // seen from A: normals point from B towards A
+  const btPersistentManifold* manifold = nullptr;  // valid until the step's events are built
+  std::vector<scene::ContactPoint> points; // seen from A (normals from B towards A); filled only for listeners
 };
 
 size_t PhysicsWorld::PairKeyHash::operator()(const PairKey& k) const {
@@ -377,7 +378,11 @@ void PhysicsWorld::removeShape(CollisionShape& s) {
   s.shape_.reset();
   s.contactCount_ = 0;
   // The other side hears of it now, while this shape still exists.
-  for (const Pair& p : gone) deliver(p, 2);
+  for (Pair& p : gone) {
+    p.manifold = nullptr;  // may be gone with the collision object
+    fillDetails(p);
+    deliver(p, 2);
+  }
 }
 
 void PhysicsWorld::forgetShape(CollisionShape& s) {
@@ -895,9 +900,10 @@ void forBehaviours(scene::SceneObject* o, uint32_t hook, F&& f) {
 }  // namespace
 
 void PhysicsWorld::collectContacts() {
-  std::vector<Pair> next;
-  std::unordered_map<PairKey, size_t, PairKeyHash> nextIndex;
-  next.reserve(pairs_.size() + 8);
+  std::vector<Pair>& next = nextPairs_;
+  auto& nextIndex = nextPairIndex_;
+  next.clear();
+  nextIndex.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int m = 0; m < manifolds; ++m) {
     const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(m);
@@ -911,29 +917,15 @@ void PhysicsWorld::collectContacts() {
       CollisionShape* s0 = shapeAt(o0, pt.m_index0);
       CollisionShape* s1 = shapeAt(o1, pt.m_index1);
       if (!s0 || !s1 || s0 == s1) continue;
-      PairKey key = canonicalKey<PairKey>(s0, s1);
-      auto [it, fresh] = nextIndex.try_emplace(key, next.size());
-      if (fresh) {
-        Pair p;
-        p.a = s0;
-        p.b = s1;
-        p.bodyA = s0->body_;
-        p.bodyB = s1->body_;
-        p.colliderA = s0->object().ref();
-        p.colliderB = s1->object().ref();
-        p.objectA = p.bodyA ? p.bodyA->object().ref() : p.colliderA;
-        p.objectB = p.bodyB ? p.bodyB->object().ref() : p.colliderB;
-        p.trigger = s0->isTrigger || s1->isTrigger;
-        math::Vec3 va = p.bodyA ? p.bodyA->preStepVelocity_ : math::Vec3(0.0f);
-        math::Vec3 vb = p.bodyB ? p.bodyB->preStepVelocity_ : math::Vec3(0.0f);
-        p.relativeVelocity = va - vb;
-        next.push_back(std::move(p));
-      }
-      Pair& p = next[it->second];
-      if (p.trigger) continue;
-      math::Vec3 normal = fromBt(pt.m_normalWorldOnB);  // from o1 towards o0
-      if (p.a != s0) normal = -normal;
-      p.points.push_back({fromBt(pt.m_positionWorldOnB), normal, pt.getDistance()});
+      auto [it, fresh] = nextIndex.try_emplace(canonicalKey<PairKey>(s0, s1), next.size());
+      if (!fresh) continue;
+      Pair& p = next.emplace_back();
+      p.a = s0;
+      p.b = s1;
+      p.bodyA = s0->body_;
+      p.bodyB = s1->body_;
+      p.trigger = s0->isTrigger || s1->isTrigger;
+      p.manifold = manifold;
     }
   }
 
@@ -943,7 +935,8 @@ void PhysicsWorld::collectContacts() {
     ++p.b->contactCount_;
   }
 
-  // Events go out after the lists are settled: hooks may add, remove or move anything.
+  // Events go out after the lists are settled: hooks may add, remove or move anything. Only
+  // pairs with a listener on either side pay for handles, velocities and points.
   struct Event {
     Pair pair;
     int phase;  // 0 enter, 1 stay, 2 exit
@@ -951,20 +944,53 @@ void PhysicsWorld::collectContacts() {
   std::vector<Event> events;
   auto interested = [](const Pair& p) {
     uint32_t hook = p.trigger ? scene::kHookTrigger : scene::kHookContact;
-    return wants(p.colliderA.get(), hook) || wants(p.objectA.get(), hook) || wants(p.colliderB.get(), hook) ||
-           wants(p.objectB.get(), hook);
+    return wants(&p.a->object(), hook) || (p.bodyA && wants(&p.bodyA->object(), hook)) || wants(&p.b->object(), hook) ||
+           (p.bodyB && wants(&p.bodyB->object(), hook));
   };
-  for (const Pair& p : pairs_)
-    if (!nextIndex.count(canonicalKey<PairKey>(p.a, p.b)) && interested(p)) events.push_back({p, 2});
-  for (const Pair& p : next)
-    if (interested(p)) events.push_back({p, pairIndex_.count(canonicalKey<PairKey>(p.a, p.b)) ? 1 : 0});
-  pairs_ = std::move(next);
-  pairIndex_ = std::move(nextIndex);
+  for (Pair& p : pairs_) {
+    if (nextIndex.count(canonicalKey<PairKey>(p.a, p.b)) || !interested(p)) continue;
+    p.manifold = nullptr;  // last step's: may be gone
+    fillDetails(p);
+    events.push_back({p, 2});
+  }
+  for (Pair& p : next) {
+    if (!interested(p)) continue;
+    fillDetails(p);
+    events.push_back({p, pairIndex_.count(canonicalKey<PairKey>(p.a, p.b)) ? 1 : 0});
+  }
+  std::swap(pairs_, next);
+  std::swap(pairIndex_, nextIndex);
 
   for (const Event& e : events) {
     // A shape that left during an earlier hook has had its exit delivered already.
     if (e.phase != 2 && (e.pair.a->world_ != this || e.pair.b->world_ != this)) continue;
     deliver(e.pair, e.phase);
+  }
+}
+
+void PhysicsWorld::fillDetails(Pair& p) const {
+  p.colliderA = p.a->object().ref();
+  p.colliderB = p.b->object().ref();
+  p.objectA = p.bodyA ? p.bodyA->object().ref() : p.colliderA;
+  p.objectB = p.bodyB ? p.bodyB->object().ref() : p.colliderB;
+  math::Vec3 va = p.bodyA ? p.bodyA->preStepVelocity_ : math::Vec3(0.0f);
+  math::Vec3 vb = p.bodyB ? p.bodyB->preStepVelocity_ : math::Vec3(0.0f);
+  p.relativeVelocity = va - vb;
+  p.points.clear();
+  if (p.trigger || !p.manifold) return;
+  const btCollisionObject* o0 = p.manifold->getBody0();
+  const btCollisionObject* o1 = p.manifold->getBody1();
+  for (int k = 0; k < p.manifold->getNumContacts(); ++k) {
+    const btManifoldPoint& pt = p.manifold->getContactPoint(k);
+    if (pt.getDistance() > kTouchDistance) continue;
+    CollisionShape* s0 = shapeAt(o0, pt.m_index0);
+    CollisionShape* s1 = shapeAt(o1, pt.m_index1);
+    math::Vec3 normal = fromBt(pt.m_normalWorldOnB);  // from o1 towards o0
+    if (s0 == p.b && s1 == p.a)
+      normal = -normal;
+    else if (s0 != p.a || s1 != p.b)
+      continue;
+    p.points.push_back({fromBt(pt.m_positionWorldOnB), normal, pt.getDistance()});
   }
 }
 

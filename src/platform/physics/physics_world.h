@@ -132,6 +132,7 @@ class PhysicsWorld : public scene::Service {
   CollisionShape* shapeAt(const btCollisionObject* object, int childIndex) const;
   HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
   void deliver(const Pair& pair, int phase) const;
+  void fillDetails(Pair& pair) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -157,6 +158,8 @@ class PhysicsWorld : public scene::Service {
 
   std::vector<Pair> pairs_;  // touching pairs of the last step, in Bullet's manifold order
   std::unordered_map<PairKey, size_t, PairKeyHash> pairIndex_;
+  std::vector<Pair> nextPairs_;  // scratch for the next step's pairs, kept for its capacity
+  std::unordered_map<PairKey, size_t, PairKeyHash> nextPairIndex_;
 };
 
 }  // namespace hw::physics
