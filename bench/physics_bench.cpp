@@ -101,8 +101,11 @@ void BM_RayCastRawBullet(benchmark::State& state) {
 BENCHMARK(BM_RayCastRawBullet)->Unit(benchmark::kMicrosecond);
 
 // Both loops in one run, alternating, on the same world: "ratio" is service time / raw time.
+// Arg 1: queries sync moved transforms first (the default); arg 0: synced once, by hand.
 void BM_RayCastRatio(benchmark::State& state) {
   CityWorld c;
+  c.world->setAutoSyncTransforms(state.range(0) != 0);
+  c.world->syncTransforms();
   using Clock = std::chrono::steady_clock;
   Clock::duration ours{}, raw{};
   int oursHits = 0, rawHits = 0;
@@ -122,7 +125,7 @@ void BM_RayCastRatio(benchmark::State& state) {
   state.counters["hits_match"] = oursHits == rawHits ? 1 : 0;
   state.counters["hits"] = oursHits;
 }
-BENCHMARK(BM_RayCastRatio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RayCastRatio)->ArgName("autosync")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 class ContactCounter : public scene::Behaviour {
  public:

@@ -800,7 +800,7 @@ HitRecord PhysicsWorld::makeHit(CollisionShape* shape, const math::Vec3& point, 
 HitRecord PhysicsWorld::rayCast(math::Vec3 origin, math::Vec3 direction, float maxDistance) const {
   float len = glm::length(direction);
   if (!finite(origin) || !finite(direction) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
-  syncTransforms();
+  if (autoSync_) syncTransforms();
   float reach = std::min(maxDistance, kFarRay);
   btVector3 from = toBt(origin), to = toBt(origin + direction * (reach / len));
   ClosestRay cb(from, to);
@@ -814,7 +814,7 @@ std::vector<HitRecord> PhysicsWorld::rayCastAll(math::Vec3 origin, math::Vec3 di
   std::vector<HitRecord> out;
   float len = glm::length(direction);
   if (!finite(origin) || !finite(direction) || len <= 1e-12f || !(maxDistance >= 0.0f)) return out;
-  syncTransforms();
+  if (autoSync_) syncTransforms();
   float reach = std::min(maxDistance, kFarRay);
   math::Vec3 d = direction / len;
   btVector3 from = toBt(origin), to = toBt(origin + d * reach);
@@ -836,7 +836,7 @@ HitRecord PhysicsWorld::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
   if (!(radius > 0.0f)) return rayCast(origin, direction, maxDistance);
   float len = glm::length(direction);
   if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
-  syncTransforms();
+  if (autoSync_) syncTransforms();
   float reach = std::min(maxDistance, kFarRay);
   math::Vec3 end = origin + direction * (reach / len);
   btSphereShape sphere(radius);
@@ -851,7 +851,7 @@ HitRecord PhysicsWorld::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
 std::vector<CollisionShape*> PhysicsWorld::overlapSphere(math::Vec3 centre, float radius) const {
   std::vector<CollisionShape*> out;
   if (!finite(centre) || !(radius > 0.0f) || !std::isfinite(radius)) return out;
-  syncTransforms();
+  if (autoSync_) syncTransforms();
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -869,7 +869,7 @@ std::vector<CollisionShape*> PhysicsWorld::overlapSphere(math::Vec3 centre, floa
 // ---- the step ----
 
 void PhysicsWorld::physicsStep(scene::SceneRuntime&, float step) {
-  syncTransforms();
+  syncTransforms();  // always: the step must start from what code wrote
   buildPendingJoints();
   for (PhysicsBody* b : bodies_) b->preStepVelocity_ = fromBt(b->rigidBody_->getLinearVelocity());
   world_->stepSimulation(step, 0);

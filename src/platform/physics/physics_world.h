@@ -73,8 +73,12 @@ class PhysicsWorld : public scene::Service {
   /// compound children of the same body never collide with each other anyway.
   void ignoreCollision(CollisionShape& a, CollisionShape& b, bool ignore = true);
 
-  /// Pushes transforms written by code to Bullet. Queries and steps do it themselves.
+  /// Pushes transforms written by code to Bullet. Steps always do it; queries do it while
+  /// autoSyncTransforms is on (the default). The poll reads every watched object, so a caller
+  /// issuing many casts with nothing moving in between may turn it off and sync by hand.
   void syncTransforms() const;
+  void setAutoSyncTransforms(bool on) { autoSync_ = on; }
+  bool autoSyncTransforms() const { return autoSync_; }
 
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
   size_t bodyCount() const { return bodies_.size(); }
@@ -140,6 +144,7 @@ class PhysicsWorld : public scene::Service {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   math::Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  bool autoSync_ = true;
 
   std::vector<Tracked> tracked_;  // objects whose transforms Bullet follows
   // The tracked objects and their ancestors, each once: moves are found by comparing local values,

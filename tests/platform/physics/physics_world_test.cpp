@@ -158,6 +158,18 @@ TEST_F(PhysicsFixture, QueriesSeeObjectsMovedByCodeWithoutAStep) {
   EXPECT_NEAR(world().rayCast({0, 0, 0}, {0, 0, 1}, 100).distance, 3.0f, 1e-3f);
 }
 
+TEST_F(PhysicsFixture, WithoutAutoSyncQueriesSeeMovesAfterASyncOrAStep) {
+  scene::SceneObject& box = staticBox("Box", {0, 0, 5});
+  world().setAutoSyncTransforms(false);
+  box.setPosition({0, 10, 5});
+  EXPECT_TRUE(world().rayCast({0, 0, 0}, {0, 0, 1}, 100).hit());  // still where Bullet last had it
+  world().syncTransforms();
+  EXPECT_FALSE(world().rayCast({0, 0, 0}, {0, 0, 1}, 100).hit());
+  box.setPosition({0, 0, 5});
+  steps(1);
+  EXPECT_TRUE(world().rayCast({0, 0, 0}, {0, 0, 1}, 100).hit());
+}
+
 TEST_F(PhysicsFixture, ADestroyedObjectLeavesTheWorld) {
   scene::SceneObject& box = dynamicBox("Crate", {0, 0, 5});
   body(box).setUseGravity(false);
