@@ -90,6 +90,35 @@ TEST_F(PhysicsFixture, TriggersReportEnterAndExitAndDoNotPush) {
   EXPECT_GT(ball.position().z, 9.0f);
 }
 
+TEST_F(PhysicsFixture, AKinematicBodyEntersAStaticZoneAndItsOwnTriggerIgnoresItself) {
+  scene::SceneObject& zone = staticBox("Zone", {0, 0, 5}, {2, 2, 2});
+  zone.component<BoxShape>()->isTrigger = true;
+  zone.component<BoxShape>()->refresh();
+  staticBox("Wall", {0, 0, -5}, {2, 2, 2});
+  scene::SceneObject& goat = dynamicBox("Goat", {0, 0, 0});
+  body(goat).setKinematic(true);
+  auto& goatLog = goat.addComponent<EventLog>();
+  scene::SceneObject& horns = rt_.createObject("Horns", &goat);
+  auto& sense = horns.addComponent<SphereShape>();
+  sense.isTrigger = true;
+  sense.radius = 1.0f;
+  sense.refresh();
+  auto& hornsLog = horns.addComponent<EventLog>();
+  steps(2);
+  EXPECT_TRUE(goatLog.events.empty());  // the horns never report the goat's own box
+  EXPECT_TRUE(hornsLog.events.empty());
+  goat.setPosition({0, 0, 4.5f});
+  steps(2);
+  EXPECT_EQ(goatLog.collapsed().front(), "tenter:Zone");
+  goat.setPosition({0, 0, -3.8f});  // the horns reach the wall, the box does not
+  steps(2);
+  EXPECT_EQ(hornsLog.collapsed().back(), "tstay:Wall");
+  EXPECT_EQ(sense.body(), goat.component<PhysicsBody>());
+  // From the side: the horns' sphere starts 2 m along the ray, the goat's box 2.5 m.
+  EXPECT_FALSE(world().rayCast({3, 0, -3.8f}, {-1, 0, 0}, 2.3f).hit());  // casts never see the trigger
+  EXPECT_NEAR(world().rayCast({3, 0, -3.8f}, {-1, 0, 0}, 3.0f).distance, 2.5f, 1e-3f);
+}
+
 TEST_F(PhysicsFixture, DeactivatingATriggerSendsExitAtOnce) {
   scene::SceneObject& zone = staticBox("Zone", {0, 0, 0}, {4, 4, 4});
   zone.component<BoxShape>()->isTrigger = true;
