@@ -2,6 +2,7 @@
 
 #if HW_HAVE_RENDER
 #include "platform/graphics/register_components.h"
+#include "platform/host/url_opener.h"
 #include "platform/log/log.h"
 #include "platform/ui/register_components.h"
 #include "render/game_window.h"
@@ -34,8 +35,12 @@ int runWindow(Game& game) {
   w.frames = o.frames;
   w.screenshot = o.screenshot;
   w.screenshotFrame = o.screenshotFrame;
+  // A player at a window gets the browser; scripted screenshot runs only record the call.
+  auto& urls = host::UrlOpener::forRuntime(game.runtime());
+  urls.setLaunchBrowser(!o.screenshot);
   const render::WindowRun run = render::runGameWindow(game.runtime(), w);
   if (!run.opened) {
+    urls.setLaunchBrowser(false);
     if (o.screenshot) {
       std::cerr << "hornwild: no window could be opened, so no screenshot was taken (see the log above)\n";
       game.shutdown();
