@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <regex>
 
 namespace hw::store {
 namespace {
@@ -76,6 +75,19 @@ const DamageCase kDamageCases[] = {
      "format version is 7"},
 };
 
+// "settings.db.damaged-YYYYMMDD-HHMMSS". By hand: std::regex draws a false
+// maybe-uninitialized warning from GCC 12 under the sanitizers.
+bool isAsideName(const std::string& name) {
+  const std::string prefix = "settings.db.damaged-";
+  const std::string shape = "dddddddd-dddddd";
+  if (name.size() != prefix.size() + shape.size() || !name.starts_with(prefix)) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = name[prefix.size() + i];
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[i]) return false;
+  }
+  return true;
+}
+
 class DamagedStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,9 +120,7 @@ TEST_P(DamageCaseTest, FileIsKeptAsideWithOneLineAndAFreshStoreIsUsed) {
   auto aside = asideFiles();
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(testing::readBytes(aside[0]), original) << "the damaged file is kept as it was";
-  EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
-                               std::regex(R"(settings\.db\.damaged-\d{8}-\d{6})")))
-      << aside[0];
+  EXPECT_TRUE(isAsideName(aside[0].filename().string())) << aside[0];
 
   int lines = 0;
   for (const auto& line : log::capturedLines()) {
