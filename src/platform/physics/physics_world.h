@@ -154,6 +154,7 @@ class PhysicsWorld : public scene::Service {
   std::unordered_map<const scene::SceneObject*, int> nodeOf_;
   std::vector<int> pulledNodes_;  // bodies the last step moved: their descendants follow
   uint32_t pollEpoch_ = 0;
+  uint64_t seenTransformWrites_ = ~uint64_t{0};  // SceneObject::transformWrites() at the last sync
   std::vector<PhysicsBody*> bodies_;      // in the world, in the order they were added
   std::vector<PhysicsBody*> pullOrder_;   // dynamic bodies, parents before children
   bool pullOrderDirty_ = false;

@@ -7,6 +7,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/object_ref.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,11 +61,25 @@ class SceneObject {
   const math::Vec3& localPosition() const { return localPosition_; }
   const math::Quat& localRotation() const { return localRotation_; }
   const math::Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const math::Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const math::Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const math::Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const math::Vec3& p) {
+    localPosition_ = p;
+    ++transformWrites_;
+  }
+  void setLocalRotation(const math::Quat& q) {
+    localRotation_ = glm::normalize(q);
+    ++transformWrites_;
+  }
+  void setLocalScale(const math::Vec3& s) {
+    localScale_ = s;
+    ++transformWrites_;
+  }
   math::Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
-  void setLocalEulerAngles(const math::Vec3& e) { localRotation_ = math::fromEuler(e); }
+  void setLocalEulerAngles(const math::Vec3& e) { setLocalRotation(math::fromEuler(e)); }
+
+  /// Counts every write of any object's transform or parent in the process. A service that
+  /// mirrors transforms (physics) skips its per-query check while the count stands still.
+  static uint64_t transformWrites() { return transformWrites_; }
+  static void noteTransformWrite() { ++transformWrites_; }
 
   // World transform.
   math::Vec3 position() const;
@@ -130,6 +145,7 @@ class SceneObject {
   math::Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   math::Vec3 localScale_{1.0f};
   SceneObject* parent_ = nullptr;
+  inline static uint64_t transformWrites_ = 0;
   std::vector<SceneObject*> children_;  // owned by the runtime
   std::vector<std::unique_ptr<Component>> components_;
 };

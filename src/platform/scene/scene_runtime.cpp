@@ -50,6 +50,7 @@ SceneObject& SceneRuntime::newObject(std::string name, SceneObject* parent, bool
   objects_.emplace(&o, std::move(owned));
   if (parent) {
     o.parent_ = parent;
+    SceneObject::noteTransformWrite();
     parent->children_.push_back(&o);
   } else if (isTemplate) {
     templateRoots_.push_back(&o);
@@ -163,6 +164,7 @@ SceneObject& SceneRuntime::cloneTree(const SceneObject& source, SceneObject* par
   o.localPosition_ = source.localPosition_;
   o.localRotation_ = source.localRotation_;
   o.localScale_ = source.localScale_;
+  SceneObject::noteTransformWrite();
   remap[&source] = &o;
   for (const auto& c : source.components_) {
     const ClassInfo& info = c->classInfo();
@@ -254,6 +256,7 @@ void SceneRuntime::destroyTree(SceneObject& object) {
     auto& sib = object.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
     object.parent_ = nullptr;
+    SceneObject::noteTransformWrite();
   } else {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
     templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), &object), templateRoots_.end());
