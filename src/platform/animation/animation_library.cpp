@@ -1,6 +1,7 @@
 #include "platform/animation/animation_library.h"
 
 #include "platform/log/log.h"
+#include "platform/resources/content_name.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <fstream>
@@ -14,23 +15,7 @@ AnimationLibrary& AnimationLibrary::forRuntime(scene::SceneRuntime& runtime) {
 
 AnimationLibrary::AnimationLibrary(std::filesystem::path animationsDir) : dir_(std::move(animationsDir)) {}
 
-bool AnimationLibrary::validName(std::string_view name) {
-  if (name.empty() || name.size() > 200) return false;
-  for (char ch : name) {
-    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-              ch == '-' || ch == '.' || ch == '/';
-    if (!ok) return false;
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    std::string_view step = name.substr(start, end - start);
-    if (step.empty() || step == "." || step == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool AnimationLibrary::validName(std::string_view name) { return resources::isSafeContentName(name); }
 
 std::shared_ptr<const AnimationGraph> AnimationLibrary::graph(std::string_view name) {
   std::string key(name);

@@ -3,6 +3,7 @@
 #include "platform/audio/synth_clips.h"
 #include "platform/audio/wav_reader.h"
 #include "platform/log/log.h"
+#include "platform/resources/content_name.h"
 
 namespace hw::audio {
 
@@ -10,23 +11,7 @@ SoundLibrary::SoundLibrary(std::filesystem::path soundsDir) : soundsDir_(std::mo
   for (std::string_view name : builtInClipNames()) clips_[std::string(name)] = load(std::string(name));
 }
 
-bool SoundLibrary::validName(std::string_view name) {
-  if (name.empty() || name.size() > 200 || name.front() == '/' || name.back() == '/') return false;
-  for (char ch : name) {
-    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' ||
-              ch == '_' || ch == '-' || ch == '.' || ch == '/';
-    if (!ok) return false;
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    std::string_view step = name.substr(start, end - start);
-    if (step.empty() || step == "." || step == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool SoundLibrary::validName(std::string_view name) { return resources::isSafeContentName(name); }
 
 std::shared_ptr<const SoundClip> SoundLibrary::load(const std::string& name) {
   auto builtIn = [&] { return synthesiseClip(name); };

@@ -1,5 +1,7 @@
 #include "platform/scene/scene_runtime.h"
 
+#include "platform/resources/content_name.h"
+
 #include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/scene/scene_loader.h"
@@ -651,7 +653,7 @@ SceneObject* SceneRuntime::resourceTemplate(std::string_view path) {
   std::string key(path);
   auto it = resourceTemplates_.find(key);
   if (it != resourceTemplates_.end() && it->second->ref()) return it->second;
-  if (key.empty() || key.find("..") != std::string::npos || key.front() == '/') {
+  if (!resources::isSafeContentName(key)) {
     log::error("resource path '{}' must be relative, inside content/resources", key);
     return nullptr;
   }
