@@ -1,10 +1,8 @@
 #include "app/game.h"
 
 #if HW_HAVE_RENDER
-#include "platform/graphics/register_components.h"
 #include "platform/host/url_opener.h"
 #include "platform/log/log.h"
-#include "platform/ui/register_components.h"
 #include "render/game_window.h"
 
 #include <iostream>
@@ -13,16 +11,6 @@
 namespace hw::app {
 
 #if HW_HAVE_RENDER
-
-namespace {
-// The window draws these classes, so a build with a window can always read them from a
-// scene file. Registered before main(): Game::init loads the first scene before the window opens.
-[[maybe_unused]] const bool kDrawnClassesRegistered = [] {
-  graphics::registerComponents();
-  ui::registerComponents();
-  return true;
-}();
-}  // namespace
 
 int runWindow(Game& game) {
   const GameOptions& o = game.options();
