@@ -8,6 +8,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/box_shape.h"
+#include "platform/physics/capsule_shape.h"
 #include "platform/store/settings_store.h"
 #include "player/camera_behaviour.h"
 #include "support/scene_fixture.h"
@@ -308,6 +309,20 @@ TEST_F(RopeTest, CloseProbeTakesTaggedObjectsWithin1Point7) {
     EXPECT_EQ(rope->pulledObject.get() == &t, c.taken) << c.tag << " at " << c.distance;
     rt().destroyNow(&t);
   }
+}
+
+TEST_F(RopeTest, CloseProbeLooksPastTheGoatsOwnCapsule) {
+  // The probe starts inside the goat's own collider, 1 unit above its feet.
+  auto& body = player->addComponent<physics::PhysicsBody>();
+  body.setKinematic(true);
+  auto& capsule = player->addComponent<physics::CapsuleShape>();
+  capsule.center = {0.0f, 0.8f, 0.0f};
+  capsule.radius = 0.35f;
+  capsule.height = 1.6f;
+  capsule.refresh();
+  SceneObject& t = target("3", 1.5f, 1.0f);
+  frames(2);
+  EXPECT_EQ(rope->pulledObject.get(), &t);
 }
 
 struct CatchCase {
