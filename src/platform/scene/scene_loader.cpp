@@ -54,11 +54,7 @@ class SceneLoader::Context final : public LoadContext {
     return nullptr;
   }
 
-  SceneObject* resolveTemplate(std::string_view name) override {
-    for (SceneObject* t : loader_.templates_)
-      if (t->name() == name) return t;
-    return loader_.runtime_.resourceTemplate(name);
-  }
+  SceneObject* resolveTemplate(std::string_view name) override { return loader_.findTemplate(name); }
 
  private:
   SceneLoader& loader_;
@@ -71,6 +67,12 @@ SceneLoader::~SceneLoader() {
   if (committed_) return;
   for (SceneObject* r : stagedRoots_) runtime_.discardUnplaced(*r);
   for (SceneObject* t : templates_) runtime_.discardUnplaced(*t);
+}
+
+SceneObject* SceneLoader::findTemplate(std::string_view name) const {
+  for (SceneObject* t : templates_)
+    if (t->name() == name) return t;
+  return runtime_.resourceTemplate(name);
 }
 
 void SceneLoader::fail(const std::string& message) const { throw LoadError(file_ + ": " + message); }
@@ -102,10 +104,7 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
   if (j.contains("from")) {
     if (!j["from"].is_string()) fail(where + ": 'from' expects the name of a template");
     std::string from = j["from"].get<std::string>();
-    SceneObject* source = nullptr;
-    for (SceneObject* t : templates_)
-      if (t->name() == from) source = t;
-    if (!source) source = runtime_.resourceTemplate(from);
+    SceneObject* source = findTemplate(from);
     if (!source) fail(where + ": 'from' names no template '" + from + "'");
     std::unordered_map<const SceneObject*, SceneObject*> remap;
     built = &runtime_.cloneTree(*source, parent, !isTemplate, isTemplate, remap);

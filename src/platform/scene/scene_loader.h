@@ -45,6 +45,8 @@ class SceneLoader {
                          const std::string& where);
   void applyFields();
   [[noreturn]] void fail(const std::string& message) const;
+  /// A template this file declares, else a resource template by path; nullptr when none.
+  SceneObject* findTemplate(std::string_view name) const;
 
   SceneRuntime& runtime_;
   std::string file_;
