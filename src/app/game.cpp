@@ -81,9 +81,8 @@ int Game::runHeadless() {
 void Game::shutdown() {
   if (!runtime_) return;
   if (script_) runtime_->input().removeSource(script_.get());
-  runtime_->shutdown();
+  runtime_->shutdown();  // quit hooks, destroys, then the store is written
   runtime_.reset();
-  if (store_) store_->flush();
   log::Trace::instance().close();
 }
 
