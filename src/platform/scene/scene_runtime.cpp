@@ -468,7 +468,7 @@ void SceneRuntime::forEachRunnable(std::vector<Behaviour*>& list, F&& f) {
 void SceneRuntime::runPhysicsSteps() {
   const double step = clock_.fixedDeltaTime;
   const float frameDelta = clock_.deltaTime;
-  while (static_cast<double>(physicsStepsDone_ + 1) * step <= clock_.time + 1e-9) {
+  while (isDue(static_cast<double>(physicsStepsDone_ + 1) * step)) {
     ++physicsStepsDone_;
     clock_.fixedTime = static_cast<double>(physicsStepsDone_) * step;
     clock_.deltaTime = clock_.fixedDeltaTime;
