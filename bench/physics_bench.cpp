@@ -36,7 +36,7 @@ struct CityWorld {
 
   CityWorld() {
     log::setConsoleEnabled(false);
-    physics::registerComponents();
+    physics::registerClasses(rt.classes());
     world = &physics::install(rt);
     math::Random random(7);
     scene::SceneObject& city = rt.createObject("City");
@@ -140,8 +140,8 @@ class ContactCounter : public scene::Behaviour {
 // The timed part is the service's step alone: push, Bullet step, pull, contact diff and hooks.
 void BM_PhysicsStep500Bodies(benchmark::State& state) {
   log::setConsoleEnabled(false);
-  physics::registerComponents();
   scene::SceneRuntime rt;
+  physics::registerClasses(rt.classes());
   physics::PhysicsWorld& world = physics::install(rt);
   scene::SceneObject& ground = rt.createObject("Ground");
   ground.setPosition({0, -0.5f, 0});

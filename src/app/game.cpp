@@ -3,6 +3,7 @@
 #include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/store/data_dir.h"
+#include "util/game_classes.h"
 
 #include <iostream>
 
@@ -25,18 +26,18 @@ Game::Game(GameOptions options) : options_(std::move(options)) {}
 Game::~Game() { shutdown(); }
 
 bool Game::init() {
-  registerAllComponents();
-  if (options_.trace) log::Trace::instance().open(options_.trace->string());
-
-  auto dir = store::resolveDataDir(options_.dataDir);
-  store_ = store::SettingsStore::open(dir);
-
   scene::SceneRuntime::Options ro;
   ro.contentDir = options_.contentDir;
-  ro.store = store_.get();
   ro.seed = options_.seed;
   runtime_ = std::make_unique<scene::SceneRuntime>(std::move(ro));
-  installServices(*runtime_);
+  // The trace opens first so that what opening the store reports is in it.
+  if (options_.trace) runtime_->trace().open(options_.trace->string());
+  {
+    log::TraceScope scope(runtime_->trace());
+    store_ = store::SettingsStore::open(store::resolveDataDir(options_.dataDir));
+  }
+  runtime_->setStore(*store_);
+  game::prepareRuntime(*runtime_);
 
   if (options_.inputScript) {
     auto parsed = input::InputScript::load(*options_.inputScript);
@@ -83,7 +84,6 @@ void Game::shutdown() {
   if (script_) runtime_->input().removeSource(script_.get());
   runtime_->shutdown();  // quit hooks, destroys, then the store is written
   runtime_.reset();
-  log::Trace::instance().close();
 }
 
 }  // namespace hw::app

@@ -11,11 +11,6 @@
 
 namespace hw::app {
 
-/// Registers every component class of the engine and the game (idempotent).
-void registerAllComponents();
-/// Installs the engine services on a runtime (physics, audio, ui ...).
-void installServices(scene::SceneRuntime& runtime);
-
 class Game {
  public:
   explicit Game(GameOptions options);

@@ -24,7 +24,7 @@ int runWindow(Game& game) {
   w.screenshot = o.screenshot;
   w.screenshotFrame = o.screenshotFrame;
   // A player at a window gets the browser; scripted screenshot runs only record the call.
-  auto& urls = host::UrlOpener::forRuntime(game.runtime());
+  auto& urls = *game.runtime().service<host::UrlOpener>();
   urls.setLaunchBrowser(!o.screenshot);
   const render::WindowRun run = render::runGameWindow(game.runtime(), w);
   if (!run.opened) {

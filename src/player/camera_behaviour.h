@@ -3,14 +3,14 @@
 // following, easing to maxDistance) is the camera's own; other behaviours write maxDistance.
 
 #include "platform/scene/behaviour.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 
 namespace hw::player {
 
 class CameraBehaviour : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "CameraBehaviour";
-  static void describe(scene::ClassBuilder<CameraBehaviour>& c) { c.field("maxDistance", &CameraBehaviour::maxDistance); }
+  static void describe(scene::ClassBuilder<CameraBehaviour>& c);
 
   // Distance behind the pivot when nothing is in the way, metres. Writers set absolute
   // values; the last write before the camera's frame step wins.

@@ -1,5 +1,7 @@
 #include "player/player_behaviour.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/physics/physics_body.h"
 
 namespace hw::player {

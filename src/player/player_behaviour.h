@@ -3,7 +3,7 @@
 // camera, the camera behaviour, the ragdoll switch) and the two shared operations.
 
 #include "platform/scene/behaviour.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "player/camera_behaviour.h"
 #include "player/ragdoll_helper.h"
 

@@ -2,7 +2,7 @@
 // The goat's ragdoll switch: which of its three states the body is in.
 
 #include "platform/scene/behaviour.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 
 namespace hw::player {
 
@@ -11,7 +11,7 @@ class RagdollHelper : public scene::Behaviour {
   enum class RagdollState { animated = 0, ragdolled = 1, blendToAnim = 2 };
 
   static constexpr std::string_view kTypeName = "RagdollHelper";
-  static void describe(scene::ClassBuilder<RagdollHelper>& c) { c.field("state", &RagdollHelper::state); }
+  static void describe(scene::ClassBuilder<RagdollHelper>& c);
 
   RagdollState state = RagdollState::animated;
 };

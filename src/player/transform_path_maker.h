@@ -2,7 +2,7 @@
 // The path follower climbing uses. It holds no shared fields; its steps come with climbing.
 
 #include "platform/scene/behaviour.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 
 namespace hw::player {
 

@@ -162,8 +162,9 @@ WindowRun runGameWindow(scene::SceneRuntime& runtime, const WindowOptions& optio
   }
   run.opened = true;
 
-  ui::UiService& uiService = ui::install(runtime);
-  audio::Mixer& mixer = audio::install(runtime);
+  // The game installs both before its first scene; a bare runtime gets them here.
+  ui::UiService& uiService = runtime.emplaceService<ui::UiService>();
+  audio::Mixer& mixer = runtime.emplaceService<audio::Mixer>(runtime.contentDir() / "sounds");
   mixer.setMasterVolume(options.masterVolume);
   AudioDevice audioDevice;
   if (options.mute) {

@@ -37,7 +37,7 @@ float TouchControls::stickRadius() const { return stickReach_ * scale(); }
 math::Vec2 TouchControls::buttonCenter(size_t i) const { return place(buttons_[i].anchor, buttons_[i].offset); }
 float TouchControls::buttonRadius(size_t i) const { return buttons_[i].radius * scale(); }
 
-ui::ScreenRect TouchControls::lookArea() const {
+scene::ScreenRect TouchControls::lookArea() const {
   const float left = screenSize_.x * kLookAreaLeft;
   return {left, 0.0f, screenSize_.x - left, screenSize_.y};
 }

@@ -7,7 +7,7 @@
 
 #include "platform/input/input_source.h"
 #include "platform/math/math.h"
-#include "platform/ui/immediate_draw.h"
+#include "platform/scene/immediate_draw.h"
 
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ class TouchControls final : public input::InputSource {
   math::Vec2 buttonCenter(size_t index) const;
   float buttonRadius(size_t index) const;
   bool buttonHeld(size_t index) const;
-  ui::ScreenRect lookArea() const;
+  scene::ScreenRect lookArea() const;
   bool lookHeld() const;
 
   float lookSensitivity = 0.1f;   // look axis units per reference pixel dragged

@@ -21,11 +21,11 @@ ImU32 toColor(const math::Vec4& c) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
 }
 
-ImVec2 topLeft(const ui::ScreenRect& r) { return {r.x, r.y}; }
-ImVec2 bottomRight(const ui::ScreenRect& r) { return {r.x + r.width, r.y + r.height}; }
+ImVec2 topLeft(const scene::ScreenRect& r) { return {r.x, r.y}; }
+ImVec2 bottomRight(const scene::ScreenRect& r) { return {r.x + r.width, r.y + r.height}; }
 
 /// Text placed inside `rect` by the alignment's row (upper/middle/lower) and column.
-void alignedText(ImDrawList& list, const ui::ScreenRect& rect, std::string_view text, float size, ImU32 color,
+void alignedText(ImDrawList& list, const scene::ScreenRect& rect, std::string_view text, float size, ImU32 color,
                  ui::TextAlign align) {
   if (text.empty() || size <= 0.0f) return;
   ImFont* font = ImGui::GetFont();
@@ -39,7 +39,7 @@ void alignedText(ImDrawList& list, const ui::ScreenRect& rect, std::string_view 
   list.AddText(font, size, at, color, begin, end);
 }
 
-void star(ImDrawList& list, const ui::ScreenRect& r, ImU32 color) {
+void star(ImDrawList& list, const scene::ScreenRect& r, ImU32 color) {
   const ImVec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.55f};
   const float outer = 0.5f * std::min(r.width, r.height);
   const float inner = outer * 0.45f;
@@ -53,7 +53,7 @@ void star(ImDrawList& list, const ui::ScreenRect& r, ImU32 color) {
   for (int i = 0; i < 10; ++i) list.AddTriangleFilled(c, points[i], points[(i + 1) % 10], color);
 }
 
-void shape(ImDrawList& list, ui::SpriteShape kind, const ui::ScreenRect& r, ImU32 color) {
+void shape(ImDrawList& list, ui::SpriteShape kind, const scene::ScreenRect& r, ImU32 color) {
   switch (kind) {
     case ui::SpriteShape::Rect: list.AddRectFilled(topLeft(r), bottomRight(r), color); break;
     case ui::SpriteShape::Circle:
@@ -63,9 +63,9 @@ void shape(ImDrawList& list, ui::SpriteShape kind, const ui::ScreenRect& r, ImU3
   }
 }
 
-void sprite(ImDrawList& list, const ui::UiSprite& s, const ui::ScreenRect& r) {
+void sprite(ImDrawList& list, const ui::UiSprite& s, const scene::ScreenRect& r) {
   if (s.emptyColor.a > 0.0f) shape(list, s.shape, r, toColor(s.emptyColor));
-  const ui::ScreenRect filled = s.filledPart(r);
+  const scene::ScreenRect filled = s.filledPart(r);
   if (filled.width <= 0.0f || filled.height <= 0.0f) return;
   // Clipping the full shape to the filled part fills circles and stars as well as bars.
   list.PushClipRect(topLeft(filled), bottomRight(filled), true);
@@ -75,7 +75,7 @@ void sprite(ImDrawList& list, const ui::UiSprite& s, const ui::ScreenRect& r) {
 
 }  // namespace
 
-void ImGuiCanvas::label(const ui::ScreenRect& rect, std::string_view text, int fontSize, const math::Vec4& color) {
+void ImGuiCanvas::label(const scene::ScreenRect& rect, std::string_view text, int fontSize, const math::Vec4& color) {
   alignedText(list_, rect, text, static_cast<float>(fontSize), toColor(color), ui::TextAlign::UpperLeft);
 }
 
@@ -83,7 +83,7 @@ void drawUi(ImDrawList& list, const scene::SceneRuntime& runtime, const ui::UiSe
   const float scale = ui::uiScale(service.screenSize());
   const ui::UiButton* held = service.heldButton();
   for (const ui::PlacedElement& p : service.layout(runtime)) {
-    const ui::ScreenRect& r = p.rect;
+    const scene::ScreenRect& r = p.rect;
     if (auto* panel = dynamic_cast<const ui::UiPanel*>(p.element)) {
       if (panel->color.a > 0.0f) list.AddRectFilled(topLeft(r), bottomRight(r), toColor(panel->color), 6.0f * scale);
     } else if (auto* s = dynamic_cast<const ui::UiSprite*>(p.element)) {
@@ -116,7 +116,7 @@ void drawTouchControls(ImDrawList& list, const TouchControls& controls) {
     const float radius = controls.buttonRadius(i);
     list.AddCircleFilled({b.x, b.y}, radius, controls.buttonHeld(i) ? IM_COL32(255, 255, 255, 110) : IM_COL32(0, 0, 0, 70));
     list.AddCircle({b.x, b.y}, radius, ring, 0, 2.0f);
-    const ui::ScreenRect r{b.x - radius, b.y - radius, radius * 2.0f, radius * 2.0f};
+    const scene::ScreenRect r{b.x - radius, b.y - radius, radius * 2.0f, radius * 2.0f};
     alignedText(list, r, controls.buttons()[i].label, radius * 0.5f, IM_COL32(255, 255, 255, 200),
                 ui::TextAlign::MiddleCenter);
   }

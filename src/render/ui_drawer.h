@@ -2,7 +2,7 @@
 // Draws the scene's UI elements, the on-screen controls and the behaviours' immediate-mode
 // labels into Dear ImGui's foreground draw list. Call between ImGui::NewFrame and ImGui::Render.
 
-#include "platform/ui/immediate_draw.h"
+#include "platform/scene/immediate_draw.h"
 
 struct ImDrawList;
 
@@ -18,10 +18,10 @@ namespace hw::render {
 class TouchControls;
 
 /// The immediate-mode draw hook's canvas in window mode.
-class ImGuiCanvas final : public ui::ImmediateDraw {
+class ImGuiCanvas final : public scene::ImmediateDraw {
  public:
   explicit ImGuiCanvas(ImDrawList& list) : list_(list) {}
-  void label(const ui::ScreenRect& rect, std::string_view text, int fontSize, const math::Vec4& color) override;
+  void label(const scene::ScreenRect& rect, std::string_view text, int fontSize, const math::Vec4& color) override;
 
  private:
   ImDrawList& list_;

@@ -1,5 +1,7 @@
 #include "rope/ropethrowscript.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "menus/saved_keys.h"
 #include "platform/graphics/line_shape.h"
 #include "platform/host/game_settings.h"
@@ -406,7 +408,9 @@ void ropethrowscript::showratings() {}
 void ropethrowscript::oks() {
   if (ratingss) ratingss->setActive(false);
   store().setInt(menus::kTickss, 4);
-  host::UrlOpener::forRuntime(runtime()).open(host::GameSettings::forRuntime(runtime()).storePageUrl());
+  auto* urls = runtime().service<host::UrlOpener>();
+  const auto* settings = runtime().service<host::GameSettings>();
+  if (urls && settings) urls->open(settings->storePageUrl());
 }
 
 void ropethrowscript::cancels() {

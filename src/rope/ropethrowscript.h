@@ -10,7 +10,7 @@
 #include "platform/audio/sound_source.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "player/player_behaviour.h"
 #include "rope/coin_awards.h"
 #include "rope/target_tags.h"

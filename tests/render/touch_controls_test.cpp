@@ -65,7 +65,7 @@ TEST_F(TouchControlsTest, StickUpIsForwardAndSmallPushesAreDead) {
 }
 
 TEST_F(TouchControlsTest, LookDragGivesRawMouseXForOneFrame) {
-  const ui::ScreenRect area = touch.lookArea();
+  const scene::ScreenRect area = touch.lookArea();
   const math::Vec2 start{area.x + area.width * 0.5f, area.y + 80.0f};  // clear of the buttons at the bottom
   ASSERT_TRUE(touch.pointerDown(3, start));
   touch.pointerMove(3, start + math::Vec2(30.0f, 0.0f));
@@ -78,7 +78,7 @@ TEST_F(TouchControlsTest, LookDragGivesRawMouseXForOneFrame) {
 
 TEST_F(TouchControlsTest, LookDragIsMeasuredInReferencePixels) {
   touch.setScreenSize({2560.0f, 1440.0f});  // twice the reference size
-  const ui::ScreenRect area = touch.lookArea();
+  const scene::ScreenRect area = touch.lookArea();
   const math::Vec2 start{area.x + area.width * 0.5f, 160.0f};
   touch.pointerDown(3, start);
   touch.pointerMove(3, start + math::Vec2(100.0f, -40.0f));

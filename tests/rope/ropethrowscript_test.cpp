@@ -474,10 +474,10 @@ TEST_F(RopeTest, RatingPromptButtons) {
 
   rating->setActive(true);
   auto traceFile = std::filesystem::temp_directory_path() / ("hw_rope_oks_" + std::to_string(::getpid()) + ".jsonl");
-  log::Trace::instance().open(traceFile.string());
+  rt().trace().open(traceFile.string());
   rope->oks();
   rope->oks();
-  log::Trace::instance().close();
+  rt().trace().close();
   EXPECT_EQ(store().getInt(menus::kTickss), 4);
   EXPECT_FALSE(rating->activeSelf());
   std::ifstream in(traceFile);

@@ -1,9 +1,9 @@
 #pragma once
-// A small world builder for behaviour tests: a runtime with every component class
-// registered, frames stepped at a fixed delta.
+// A small world builder for the game's behaviour tests: a runtime with every component class
+// of the engine and the game registered, frames stepped at a fixed delta.
 
-#include "app/game.h"
 #include "platform/scene/scene_runtime.h"
+#include "util/game_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,7 @@ namespace hw::testing {
 
 class SceneFixture : public ::testing::Test {
  protected:
-  SceneFixture() : runtime_(makeOptions()) {
-    app::registerAllComponents();
-    app::installServices(runtime_);
-  }
+  SceneFixture() : runtime_(makeOptions()) { game::prepareRuntime(runtime_); }
 
   static scene::SceneRuntime::Options makeOptions() {
     scene::SceneRuntime::Options o;

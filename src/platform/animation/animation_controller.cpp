@@ -1,5 +1,7 @@
 #include "platform/animation/animation_controller.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/animation/animation_library.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
@@ -35,7 +37,7 @@ void AnimationController::ensureBuilt() {
       log::warn("AnimationController on '{}': reads content/animations/{}.json; its inline layers and parameters "
                 "are ignored",
                 object().path(), controller);
-    graph_ = AnimationLibrary::forRuntime(runtime()).graph(controller);
+    if (AnimationLibrary* library = runtime().service<AnimationLibrary>()) graph_ = library->graph(controller);
     if (!graph_) dataError_ = "controller file '" + controller + "' is missing or damaged (see the log)";
   } else {
     auto inline_ = std::make_shared<AnimationGraph>();
@@ -294,6 +296,13 @@ void AnimationController::callEvent(const AnimationLayer& layer, const Animation
   if (!anyone)
     warnOnce("e:" + e.operation, "event '" + e.operation + "' in state '" + e.state + "' of layer '" + layer.name +
                                      "': no behaviour on the object has that operation");
+}
+
+void AnimationController::describe(scene::ClassBuilder<AnimationController>& c) {
+  c.field("controller", &AnimationController::controller)
+      .field("parameters", &AnimationController::parameters)
+      .field("layers", &AnimationController::layers)
+      .field("speed", &AnimationController::speed);
 }
 
 }  // namespace hw::animation

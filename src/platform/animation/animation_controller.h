@@ -27,12 +27,7 @@ namespace hw::animation {
 class AnimationController : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "AnimationController";
-  static void describe(scene::ClassBuilder<AnimationController>& c) {
-    c.field("controller", &AnimationController::controller)
-        .field("parameters", &AnimationController::parameters)
-        .field("layers", &AnimationController::layers)
-        .field("speed", &AnimationController::speed);
-  }
+  static void describe(scene::ClassBuilder<AnimationController>& c);
 
   std::string controller;                     // content/animations/NAME.json; empty: the inline data
   std::vector<AnimationParameter> parameters;  // inline data

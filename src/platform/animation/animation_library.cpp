@@ -8,11 +8,6 @@
 
 namespace hw::animation {
 
-AnimationLibrary& AnimationLibrary::forRuntime(scene::SceneRuntime& runtime) {
-  if (AnimationLibrary* existing = runtime.service<AnimationLibrary>()) return *existing;
-  return runtime.emplaceService<AnimationLibrary>(runtime.contentDir() / "animations");
-}
-
 AnimationLibrary::AnimationLibrary(std::filesystem::path animationsDir) : dir_(std::move(animationsDir)) {}
 
 bool AnimationLibrary::validName(std::string_view name) { return resources::isSafeContentName(name); }

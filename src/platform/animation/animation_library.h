@@ -19,9 +19,6 @@ namespace hw::animation {
 
 class AnimationLibrary : public scene::Service {
  public:
-  /// The runtime's library, created on first call (files from contentDir/animations).
-  static AnimationLibrary& forRuntime(scene::SceneRuntime& runtime);
-
   explicit AnimationLibrary(std::filesystem::path animationsDir);
 
   /// The graph of that name, read on first use. Null when the file is missing or damaged;

@@ -4,6 +4,6 @@
 
 namespace hw::animation {
 
-void registerComponents() { scene::ComponentRegistry::instance().add<AnimationController>(); }
+void registerClasses(scene::ComponentRegistry& registry) { registry.add<AnimationController>(); }
 
 }  // namespace hw::animation

@@ -1,8 +1,13 @@
 #pragma once
 
+namespace hw::scene {
+class ComponentRegistry;
+}
+
 namespace hw::animation {
 
 /// Adds the animation component classes to the component registry (idempotent).
-void registerComponents();
+/// Adds this service's component classes to a runtime's registry.
+void registerClasses(scene::ComponentRegistry& registry);
 
 }  // namespace hw::animation

@@ -5,11 +5,6 @@
 
 namespace hw::audio {
 
-Mixer& install(scene::SceneRuntime& runtime) {
-  if (Mixer* existing = runtime.service<Mixer>()) return *existing;
-  return runtime.emplaceService<Mixer>(runtime.contentDir() / "sounds");
-}
-
-void registerComponents() { scene::ComponentRegistry::instance().add<SoundSource>(); }
+void registerClasses(scene::ComponentRegistry& registry) { registry.add<SoundSource>(); }
 
 }  // namespace hw::audio

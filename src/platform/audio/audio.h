@@ -1,17 +1,15 @@
 #pragma once
-// Setting up the sound service on a runtime.
+// The sound service's component classes.
 
 #include "platform/audio/mixer.h"
 
 namespace hw::scene {
-class SceneRuntime;
+class ComponentRegistry;
 }
 
 namespace hw::audio {
 
-/// The runtime's mixer, created on first call (clips from contentDir/sounds).
-Mixer& install(scene::SceneRuntime& runtime);
-/// Adds the audio component classes to the component registry (idempotent).
-void registerComponents();
+/// Adds the audio component classes to a runtime's registry.
+void registerClasses(scene::ComponentRegistry& registry);
 
 }  // namespace hw::audio

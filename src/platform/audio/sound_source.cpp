@@ -1,5 +1,7 @@
 #include "platform/audio/sound_source.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/audio/mixer.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
@@ -56,6 +58,16 @@ void SoundSource::onDestroyed() {
     m->detach(*this);
     m->stopVoices(*this);
   }
+}
+
+void SoundSource::describe(scene::ClassBuilder<SoundSource>& c) {
+  c.field("clip", &SoundSource::clip)
+      .field("volume", &SoundSource::volume)
+      .field("loop", &SoundSource::loop)
+      .field("playOnAwake", &SoundSource::playOnAwake)
+      .operation("play", &SoundSource::play)
+      .operation("playOnce", &SoundSource::playOnceOwnClip)
+      .operation("stop", &SoundSource::stop);
 }
 
 }  // namespace hw::audio

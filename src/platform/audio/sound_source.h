@@ -4,7 +4,7 @@
 // switched on again it starts over only when it plays on awake.
 
 #include "platform/audio/sound_clip_ref.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 
 namespace hw::audio {
@@ -14,15 +14,7 @@ class Mixer;
 class SoundSource : public scene::Component {
  public:
   static constexpr std::string_view kTypeName = "SoundSource";
-  static void describe(scene::ClassBuilder<SoundSource>& c) {
-    c.field("clip", &SoundSource::clip)
-        .field("volume", &SoundSource::volume)
-        .field("loop", &SoundSource::loop)
-        .field("playOnAwake", &SoundSource::playOnAwake)
-        .operation("play", &SoundSource::play)
-        .operation("playOnce", &SoundSource::playOnceOwnClip)
-        .operation("stop", &SoundSource::stop);
-  }
+  static void describe(scene::ClassBuilder<SoundSource>& c);
 
   /// Plays `clip` from its start (looping when `loop`), replacing what play() started before.
   /// Does nothing while the source is off or its object inactive.

@@ -3,7 +3,7 @@
 // the defaults below apply.
 
 #include "platform/math/math.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 
 namespace hw::graphics {
@@ -11,14 +11,7 @@ namespace hw::graphics {
 class CameraSettings : public scene::Component {
  public:
   static constexpr std::string_view kTypeName = "CameraSettings";
-  static void describe(scene::ClassBuilder<CameraSettings>& c) {
-    c.field("fieldOfView", &CameraSettings::fieldOfView)
-        .field("nearClip", &CameraSettings::nearClip)
-        .field("farClip", &CameraSettings::farClip)
-        .field("skyColor", &CameraSettings::skyColor)
-        .field("horizonColor", &CameraSettings::horizonColor)
-        .field("fogDensity", &CameraSettings::fogDensity);
-  }
+  static void describe(scene::ClassBuilder<CameraSettings>& c);
 
   float fieldOfView = 60.0f;                          // degrees, vertical, 1 ... 179
   float nearClip = 0.1f;                              // metres, > 0

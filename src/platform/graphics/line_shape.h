@@ -2,7 +2,7 @@
 // A two-point line drawn in the world (the rope): point 0 to point 1, with a visibility switch.
 
 #include "platform/math/math.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 
 namespace hw::graphics {
@@ -10,13 +10,7 @@ namespace hw::graphics {
 class LineShape : public scene::Component {
  public:
   static constexpr std::string_view kTypeName = "LineShape";
-  static void describe(scene::ClassBuilder<LineShape>& c) {
-    c.field("visible", &LineShape::visible)
-        .field("point0", &LineShape::point0)
-        .field("point1", &LineShape::point1)
-        .field("width", &LineShape::width)
-        .field("color", &LineShape::color);
-  }
+  static void describe(scene::ClassBuilder<LineShape>& c);
 
   /// Drawn only when the component is enabled, its object active and `visible` set.
   bool shown() const { return visible && isActiveAndEnabled(); }

@@ -1,5 +1,7 @@
 #include "platform/graphics/particle_burst.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
 
@@ -42,6 +44,17 @@ float ParticleBurst::alphaOf(const Particle& p) const {
 float ParticleBurst::sizeOf(const Particle& p) const {
   if (lifetime <= 0.0f) return 0.0f;
   return size * (1.0f - 0.5f * math::clamp01(p.age / lifetime));
+}
+
+void ParticleBurst::describe(scene::ClassBuilder<ParticleBurst>& c) {
+  c.field("count", &ParticleBurst::count)
+      .field("lifetime", &ParticleBurst::lifetime)
+      .field("speed", &ParticleBurst::speed)
+      .field("size", &ParticleBurst::size)
+      .field("color", &ParticleBurst::color)
+      .field("gravity", &ParticleBurst::gravity)
+      .field("playOnStart", &ParticleBurst::playOnStart)
+      .operation("play", &ParticleBurst::play);
 }
 
 }  // namespace hw::graphics

@@ -5,7 +5,7 @@
 
 #include "platform/math/math.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 
 #include <vector>
 
@@ -14,16 +14,7 @@ namespace hw::graphics {
 class ParticleBurst : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "ParticleBurst";
-  static void describe(scene::ClassBuilder<ParticleBurst>& c) {
-    c.field("count", &ParticleBurst::count)
-        .field("lifetime", &ParticleBurst::lifetime)
-        .field("speed", &ParticleBurst::speed)
-        .field("size", &ParticleBurst::size)
-        .field("color", &ParticleBurst::color)
-        .field("gravity", &ParticleBurst::gravity)
-        .field("playOnStart", &ParticleBurst::playOnStart)
-        .operation("play", &ParticleBurst::play);
-  }
+  static void describe(scene::ClassBuilder<ParticleBurst>& c);
 
   struct Particle {
     math::Vec3 position;  // world

@@ -8,8 +8,7 @@
 
 namespace hw::graphics {
 
-void registerComponents() {
-  auto& registry = scene::ComponentRegistry::instance();
+void registerClasses(scene::ComponentRegistry& registry) {
   registry.add<ShapeRenderer>();
   registry.add<ParticleBurst>();
   registry.add<CameraSettings>();

@@ -1,5 +1,7 @@
 #include "platform/graphics/shape_renderer.h"
 
+#include "platform/scene/class_builder.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -35,6 +37,13 @@ ShapeRenderer::CapsuleParts ShapeRenderer::capsuleParts() const {
   parts.top = glm::scale(glm::translate(base, {0.0f, bodyHeight * 0.5f, 0.0f}), ball);
   parts.bottom = glm::scale(glm::translate(base, {0.0f, -bodyHeight * 0.5f, 0.0f}), ball);
   return parts;
+}
+
+void ShapeRenderer::describe(scene::ClassBuilder<ShapeRenderer>& c) {
+  c.field("kind", &ShapeRenderer::kind)
+      .field("size", &ShapeRenderer::size)
+      .field("center", &ShapeRenderer::center)
+      .field("color", &ShapeRenderer::color);
 }
 
 }  // namespace hw::graphics

@@ -2,8 +2,9 @@
 // Draws a simple solid shape on its object: the city, the goat model and every prop are
 // built from these. The renderer batches all shapes of a kind into one instanced draw.
 
+#include "platform/scene/field_codec.h"
 #include "platform/math/math.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 
 #include <optional>
@@ -35,12 +36,7 @@ namespace hw::graphics {
 class ShapeRenderer : public scene::Component {
  public:
   static constexpr std::string_view kTypeName = "ShapeRenderer";
-  static void describe(scene::ClassBuilder<ShapeRenderer>& c) {
-    c.field("kind", &ShapeRenderer::kind)
-        .field("size", &ShapeRenderer::size)
-        .field("center", &ShapeRenderer::center)
-        .field("color", &ShapeRenderer::color);
-  }
+  static void describe(scene::ClassBuilder<ShapeRenderer>& c);
 
   /// The material colour; behaviours swap it at run time (a hit flash, a selected goat).
   void setColor(const math::Vec4& c) { color = c; }

@@ -3,7 +3,7 @@
 // first active one it finds, or these defaults when a scene has none.
 
 #include "platform/math/math.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 
 namespace hw::graphics {
@@ -11,13 +11,7 @@ namespace hw::graphics {
 class SunLight : public scene::Component {
  public:
   static constexpr std::string_view kTypeName = "SunLight";
-  static void describe(scene::ClassBuilder<SunLight>& c) {
-    c.field("direction", &SunLight::direction)
-        .field("color", &SunLight::color)
-        .field("intensity", &SunLight::intensity)
-        .field("skyAmbient", &SunLight::skyAmbient)
-        .field("groundAmbient", &SunLight::groundAmbient);
-  }
+  static void describe(scene::ClassBuilder<SunLight>& c);
 
   /// The way the light travels, normalised; `direction` if set, else the object's forward.
   math::Vec3 worldDirection() const;

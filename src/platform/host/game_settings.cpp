@@ -21,11 +21,6 @@ const std::string kEmpty;
 
 }  // namespace
 
-const GameSettings& GameSettings::forRuntime(scene::SceneRuntime& runtime) {
-  if (const GameSettings* existing = runtime.service<GameSettings>()) return *existing;
-  return runtime.emplaceService<GameSettings>(runtime.contentDir() / "settings.json");
-}
-
 GameSettings::GameSettings(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::ifstream in(file);

@@ -24,10 +24,7 @@ namespace hw::host {
 
 class GameSettings : public scene::Service {
  public:
-  /// The runtime's settings, read from contentDir/settings.json on the first call.
-  static const GameSettings& forRuntime(scene::SceneRuntime& runtime);
-
-  /// Reads the file now (for tools and tests; the game uses forRuntime()).
+  /// Reads the file now (the runtime's service reads contentDir/settings.json).
   explicit GameSettings(const std::filesystem::path& file);
 
   const std::string& storePageAddress() const { return get("storePageAddress"); }

@@ -18,10 +18,7 @@ extern char** environ;
 
 namespace hw::host {
 
-UrlOpener& UrlOpener::forRuntime(scene::SceneRuntime& runtime) {
-  if (UrlOpener* existing = runtime.service<UrlOpener>()) return *existing;
-  return runtime.emplaceService<UrlOpener>();
-}
+void UrlOpener::installed(scene::SceneRuntime& runtime) { trace_ = &runtime.trace(); }
 
 bool UrlOpener::open(const std::string& url) {
   bool opened = false;
@@ -34,7 +31,7 @@ bool UrlOpener::open(const std::string& url) {
   } else {
     opened = launch(url);
   }
-  log::Trace::instance().emit("host_call", {{"method", "openUrl"}, {"url", url}, {"opened", opened}});
+  if (trace_) trace_->emit("host_call", {{"method", "openUrl"}, {"url", url}, {"opened", opened}});
   return opened;
 }
 

@@ -14,14 +14,14 @@
 namespace hw::scene {
 class SceneRuntime;
 }
+namespace hw::log {
+class Trace;
+}
 
 namespace hw::host {
 
 class UrlOpener : public scene::Service {
  public:
-  /// The runtime's opener, created on the first call.
-  static UrlOpener& forRuntime(scene::SceneRuntime& runtime);
-
   /// True when the URL was accepted (and, with the browser on, its launcher started).
   bool open(const std::string& url);
 
@@ -31,8 +31,12 @@ class UrlOpener : public scene::Service {
   void setLauncher(std::string program) { launcher_ = std::move(program); }
   const std::string& launcher() const { return launcher_; }
 
+  void installed(scene::SceneRuntime& runtime) override;
+
  private:
   bool launch(const std::string& url);
+
+  log::Trace* trace_ = nullptr;  // the runtime's, once installed
 
   bool launchBrowser_ = false;
   std::string launcher_ = "xdg-open";

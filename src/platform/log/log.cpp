@@ -29,7 +29,7 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
     // Bounded so a long run that logs every frame cannot grow without end.
     if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
     lines_.push_back(text);
-    Trace::instance().logLine(spdlog::level::to_string_view(msg.level).data(), text);
+    if (Trace* trace = currentTrace()) trace->logLine(spdlog::level::to_string_view(msg.level).data(), text);
   }
   void flush_() override {}
 

@@ -4,31 +4,49 @@
 
 namespace hw::log {
 
-Trace& Trace::instance() {
-  static Trace trace;
-  return trace;
+namespace {
+thread_local Trace* tCurrent = nullptr;
 }
+
+Trace* currentTrace() { return tCurrent; }
+
+TraceScope::TraceScope(Trace& trace) : previous_(tCurrent) { tCurrent = &trace; }
+TraceScope::~TraceScope() { tCurrent = previous_; }
 
 Trace::~Trace() { close(); }
 
 bool Trace::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) {
-    error("cannot write the trace file '{}'; the run goes on without a trace", path);
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    error("cannot write the trace file '{}'", path);
     return false;
   }
+  std::lock_guard<std::mutex> lock(mutex_);
+  file_ = f;
+  open_ = true;
   return true;
 }
 
 void Trace::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_ = false;
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
   }
 }
 
+void Trace::setClock(long long frame, double gameTime) {
+  if (!isOpen()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  frame_ = frame;
+  time_ = gameTime;
+}
+
 void Trace::emit(std::string_view event, nlohmann::json fields) {
+  if (!isOpen()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) return;
   nlohmann::json line = nlohmann::json::object();
   line["event"] = event;
@@ -44,10 +62,13 @@ void Trace::emit(std::string_view event, nlohmann::json fields) {
 }
 
 void Trace::logLine(std::string_view level, std::string_view text) {
-  if (!file_ || inLogLine_) return;
-  inLogLine_ = true;
+  if (!isOpen()) return;
+  // A log line raised while a line is written (a failing write logs) must not recurse.
+  thread_local bool inLine = false;
+  if (inLine) return;
+  inLine = true;
   emit("log", {{"level", level}, {"text", text}});
-  inLogLine_ = false;
+  inLine = false;
 }
 
 }  // namespace hw::log

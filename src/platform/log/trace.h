@@ -2,10 +2,15 @@
 // Trace writer: JSON lines, one event per line, each with the frame number and game time.
 // It records what a test or a bug report needs: scene loads, spawns and destroys, delayed
 // calls, store writes, log lines and host calls.
+//
+// Each scene runtime owns one trace. emit() may be called from any thread (the store's writer
+// thread traces its writes); the frame and time are those the main thread set last.
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -13,35 +18,45 @@ namespace hw::log {
 
 class Trace {
  public:
-  static Trace& instance();
+  Trace() = default;
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
 
   /// Opens (truncates) the trace file. Returns false, with a log line, when it cannot.
   bool open(const std::string& path);
   void close();
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return open_.load(std::memory_order_relaxed); }
 
   /// The frame loop keeps these current so every event carries them.
-  void setClock(long long frame, double gameTime) {
-    frame_ = frame;
-    time_ = gameTime;
-  }
+  void setClock(long long frame, double gameTime);
 
   /// Writes one event; `fields` is merged into the line beside "event", "frame" and "time".
   void emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
 
   void logLine(std::string_view level, std::string_view text);
 
-  Trace(const Trace&) = delete;
-  Trace& operator=(const Trace&) = delete;
-
  private:
-  Trace() = default;
-  ~Trace();
-
+  std::mutex mutex_;
   std::FILE* file_ = nullptr;
+  std::atomic<bool> open_{false};
   long long frame_ = 0;
   double time_ = 0.0;
-  bool inLogLine_ = false;
+};
+
+/// The trace that log lines of this thread go to: the runtime that is running sets it for the
+/// span of a frame, a load or its shutdown, so two runtimes never mix their lines.
+Trace* currentTrace();
+
+class TraceScope {
+ public:
+  explicit TraceScope(Trace& trace);
+  ~TraceScope();
+  TraceScope(const TraceScope&) = delete;
+  TraceScope& operator=(const TraceScope&) = delete;
+
+ private:
+  Trace* previous_;
 };
 
 }  // namespace hw::log

@@ -1,5 +1,7 @@
 #include "platform/nav/character_motor.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/animation/animation_controller.h"
 #include "platform/scene/scene_runtime.h"
 
@@ -37,6 +39,13 @@ void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool j
     if (anim->hasParameter("Crouch")) anim->setBool("Crouch", crouch);
     if (jump && anim->hasParameter("Jump")) anim->setTrigger("Jump");
   }
+}
+
+void CharacterMotor::describe(scene::ClassBuilder<CharacterMotor>& c) {
+  c.field("fullSpeed", &CharacterMotor::fullSpeed)
+      .field("movingTurnSpeed", &CharacterMotor::movingTurnSpeed)
+      .field("stationaryTurnSpeed", &CharacterMotor::stationaryTurnSpeed)
+      .field("moveSpeedMultiplier", &CharacterMotor::moveSpeedMultiplier);
 }
 
 }  // namespace hw::nav

@@ -15,12 +15,7 @@ namespace hw::nav {
 class CharacterMotor : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "CharacterMotor";
-  static void describe(scene::ClassBuilder<CharacterMotor>& c) {
-    c.field("fullSpeed", &CharacterMotor::fullSpeed)
-        .field("movingTurnSpeed", &CharacterMotor::movingTurnSpeed)
-        .field("stationaryTurnSpeed", &CharacterMotor::stationaryTurnSpeed)
-        .field("moveSpeedMultiplier", &CharacterMotor::moveSpeedMultiplier);
-  }
+  static void describe(scene::ClassBuilder<CharacterMotor>& c);
 
   float fullSpeed = 3.5f;             // metres per second that reads as Forward 1
   float movingTurnSpeed = 360.0f;     // degrees per second at full Forward

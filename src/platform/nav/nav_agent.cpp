@@ -1,5 +1,7 @@
 #include "platform/nav/nav_agent.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
 
@@ -70,6 +72,15 @@ void NavAgent::frameStep() {
   // Never past the stopping point, so the agent halts at exactly stoppingDistance.
   const float step = std::min(glm::length(velocity) * deltaTime(), remainingDistance() - stoppingDistance);
   if (step > 0.0f) object().setPosition(object().position() + math::normalizedOrZero(velocity) * step);
+}
+
+void NavAgent::describe(scene::ClassBuilder<NavAgent>& c) {
+  c.field("speed", &NavAgent::speed)
+      .field("angularSpeed", &NavAgent::angularSpeed)
+      .field("stoppingDistance", &NavAgent::stoppingDistance)
+      .field("updatePosition", &NavAgent::updatePosition)
+      .field("updateRotation", &NavAgent::updateRotation)
+      .operation("resetPath", &NavAgent::resetPath);
 }
 
 }  // namespace hw::nav

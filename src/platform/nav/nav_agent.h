@@ -13,14 +13,7 @@ namespace hw::nav {
 class NavAgent : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "NavAgent";
-  static void describe(scene::ClassBuilder<NavAgent>& c) {
-    c.field("speed", &NavAgent::speed)
-        .field("angularSpeed", &NavAgent::angularSpeed)
-        .field("stoppingDistance", &NavAgent::stoppingDistance)
-        .field("updatePosition", &NavAgent::updatePosition)
-        .field("updateRotation", &NavAgent::updateRotation)
-        .operation("resetPath", &NavAgent::resetPath);
-  }
+  static void describe(scene::ClassBuilder<NavAgent>& c);
 
   float speed = 3.5f;              // metres per second, 0 or more
   float angularSpeed = 120.0f;     // degrees per second it turns to face its way

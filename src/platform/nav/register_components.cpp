@@ -5,8 +5,7 @@
 
 namespace hw::nav {
 
-void registerComponents() {
-  auto& r = scene::ComponentRegistry::instance();
+void registerClasses(scene::ComponentRegistry& r) {
   r.add<NavAgent>();
   r.add<CharacterMotor>();
 }

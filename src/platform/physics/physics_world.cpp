@@ -649,8 +649,8 @@ void PhysicsWorld::syncTransforms() const {
 
 void PhysicsWorld::syncNow() {
   // Nothing in the process wrote a transform since the last look: nothing can have moved.
-  const uint64_t writes = scene::SceneObject::transformWrites();
-  if (pulledNodes_.empty() && writes == seenTransformWrites_) return;
+  const uint64_t writes = runtime_ ? runtime_->transformWrites() : 0;
+  if (runtime_ && pulledNodes_.empty() && writes == seenTransformWrites_) return;
   seenTransformWrites_ = writes;
   // Pass 1: every watched object once, leaves first, comparing local values only.
   bool any = !pulledNodes_.empty();

@@ -84,6 +84,7 @@ class PhysicsWorld : public scene::Service {
   size_t bodyCount() const { return bodies_.size(); }
   size_t trackedCount() const;  // bodies and standalone colliders whose transforms are watched
 
+  void installed(scene::SceneRuntime& runtime) override { runtime_ = &runtime; }
   void physicsStep(scene::SceneRuntime& runtime, float step) override;
 
   // Called by the components.
@@ -145,6 +146,7 @@ class PhysicsWorld : public scene::Service {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   math::Vec3 gravity_{0.0f, -9.81f, 0.0f};
   bool autoSync_ = true;
+  const scene::SceneRuntime* runtime_ = nullptr;
 
   std::vector<Tracked> tracked_;  // objects whose transforms Bullet follows
   // The tracked objects and their ancestors, each once: moves are found by comparing local values,

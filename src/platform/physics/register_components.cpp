@@ -12,8 +12,7 @@
 
 namespace hw::physics {
 
-void registerComponents() {
-  auto& registry = scene::ComponentRegistry::instance();
+void registerClasses(scene::ComponentRegistry& registry) {
   registry.add<PhysicsBody>();
   registry.add<BoxShape>();
   registry.add<SphereShape>();

@@ -18,8 +18,6 @@ void Behaviour::startSequence(Sequence sequence) { runtime().startSequence(*this
 
 store::SettingsStore& Behaviour::store() const { return runtime().store(); }
 input::Input& Behaviour::input() const { return runtime().input(); }
-const Clock& Behaviour::clock() const { return runtime().clock(); }
-float Behaviour::deltaTime() const { return runtime().clock().deltaTime; }
 
 SceneObject* Behaviour::spawn(const SceneObject* templateObject, const math::Vec3& position, const math::Quat& rotation) {
   if (!templateObject) return nullptr;

@@ -3,6 +3,7 @@
 // calls only hooks a class overrides (see ClassInfo::hooks).
 
 #include "platform/math/math.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/component.h"
 #include "platform/scene/contact.h"
 #include "platform/scene/scene_object.h"
@@ -15,14 +16,10 @@ class SettingsStore;
 namespace hw::input {
 class Input;
 }
-namespace hw::ui {
-class ImmediateDraw;
-}
-
 namespace hw::scene {
 
 class Sequence;
-struct Clock;
+class ImmediateDraw;
 
 class Behaviour : public Component {
  public:
@@ -37,7 +34,7 @@ class Behaviour : public Component {
   virtual void triggerStay(physics::CollisionShape&) {}
   virtual void triggerExit(physics::CollisionShape&) {}
   virtual void applicationQuit() {}
-  virtual void immediateDraw(ui::ImmediateDraw&) {}
+  virtual void immediateDraw(ImmediateDraw&) {}
 
   bool started() const { return started_; }
 
@@ -50,13 +47,16 @@ class Behaviour : public Component {
   // Shortcuts to the runtime's services.
   store::SettingsStore& store() const;
   input::Input& input() const;
-  const Clock& clock() const;
-  float deltaTime() const;
+  const Clock& clock() const { return *clock_; }
+  /// Seconds of scaled time this frame (the fixed step inside physics steps).
+  float deltaTime() const { return clock_->deltaTime; }
   SceneObject* spawn(const SceneObject* templateObject, const math::Vec3& position, const math::Quat& rotation);
   void destroy(SceneObject* object, float delaySeconds = 0.0f);
 
  private:
   friend class SceneRuntime;
+  friend class SceneObject;
+  const Clock* clock_ = nullptr;  // the runtime's, set when the behaviour joins it
   bool started_ = false;
   bool runnable_ = false;  // live and started: what the hot loops test
 };

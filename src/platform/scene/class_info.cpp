@@ -4,6 +4,8 @@
 #include "platform/scene/scene_object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace hw::scene {
 
@@ -19,12 +21,15 @@ int ClassInfo::operationIndex(std::string_view operationName) const {
   return -1;
 }
 
-ComponentRegistry& ComponentRegistry::instance() {
-  static ComponentRegistry registry;
-  return registry;
+void ComponentRegistry::add(const ClassInfo& info) {
+  byName_.emplace(info.name, &info);
+  orderOf(info);
 }
 
-void ComponentRegistry::add(const ClassInfo& info) { byName_[info.name] = &info; }
+size_t ComponentRegistry::orderOf(const ClassInfo& info) {
+  auto [it, added] = order_.try_emplace(&info, order_.size());
+  return it->second;
+}
 
 const ClassInfo* ComponentRegistry::find(std::string_view typeName) const {
   auto it = byName_.find(std::string(typeName));
@@ -39,26 +44,32 @@ std::vector<std::string> ComponentRegistry::names() const {
 }
 
 SceneObject* CopyContext::map(SceneObject* object) const {
-  if (!object || !remap) return object;
-  auto it = remap->find(object);
-  return it == remap->end() ? object : it->second;
+  if (!object || !clone) return object;
+  auto it = clone->objects.find(object);
+  return it == clone->objects.end() ? object : it->second;
 }
 
 Component* CopyContext::mapComponent(Component* component) const {
-  if (!component || !remap) return component;
-  auto it = remap->find(&component->object());
-  if (it == remap->end()) return component;
-  int index = component->object().componentIndex(component);
-  const auto& comps = it->second->components();
-  return index >= 0 && static_cast<size_t>(index) < comps.size() ? comps[index].get() : nullptr;
+  if (!component || !clone) return component;
+  if (!clone->objects.contains(&component->object())) return component;
+  auto it = clone->components.find(component);
+  return it == clone->components.end() ? nullptr : it->second;
 }
 
 namespace {
 float number(const nlohmann::json& j) {
   if (!j.is_number()) throw FieldError("expects a list of numbers");
-  return j.get<float>();
+  return readFloat(j);
 }
 }  // namespace
+
+float readFloat(const nlohmann::json& j) {
+  if (!j.is_number()) throw FieldError("expects a number");
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw FieldError("expects a number between -3.4e38 and 3.4e38");
+  return static_cast<float>(d);
+}
 
 math::Vec3 readVec3(const nlohmann::json& j) {
   if (!j.is_array() || j.size() != 3) throw FieldError("expects a list of three numbers [x, y, z]");

@@ -9,15 +9,23 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+namespace hw::physics {
+class CollisionShape;
+}
+
 namespace hw::scene {
 
 class Component;
 class SceneObject;
+class Behaviour;
+class ImmediateDraw;
+struct Contact;
 
 /// Raised by field codecs; the scene loader adds the file, object and field to the message.
 struct FieldError : std::runtime_error {
@@ -34,10 +42,19 @@ class LoadContext {
   virtual SceneObject* resolveTemplate(std::string_view name) = 0;
 };
 
-/// Maps the objects of a template to those of its copy while components are copied.
+/// The objects and components of a tree paired with those of its copy, by identity.
+struct CloneMap {
+  std::unordered_map<const SceneObject*, SceneObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+};
+
+/// Maps references into a template to its copy while components are copied.
 struct CopyContext {
-  const std::unordered_map<const SceneObject*, SceneObject*>* remap = nullptr;
+  const CloneMap* clone = nullptr;
+  /// The copy of `object` when it is inside the copied tree, else `object` itself.
   SceneObject* map(SceneObject* object) const;
+  /// The copy of `component` when its object is inside the copied tree (nullptr when that
+  /// component was not copied), else `component` itself.
   Component* mapComponent(Component* component) const;
 };
 
@@ -78,18 +95,111 @@ struct ClassInfo {
   int operationIndex(std::string_view operationName) const;
 };
 
-/// Component classes by type name, for scene files.
+/// The component classes of one runtime: by type name for scene files, and in a fixed order
+/// for the frame loop, which runs hooks class by class. The order is the order of
+/// registration; a class used only from code takes the next place when first seen.
 class ComponentRegistry {
  public:
-  static ComponentRegistry& instance();
+  /// Adds a class (again: no change, it keeps its place).
   void add(const ClassInfo& info);
   template <class T>
   void add();
   const ClassInfo* find(std::string_view typeName) const;
   std::vector<std::string> names() const;
+  /// The class's place in hook order.
+  size_t orderOf(const ClassInfo& info);
 
  private:
   std::unordered_map<std::string, const ClassInfo*> byName_;
+  std::unordered_map<const ClassInfo*, size_t> order_;
 };
+
+/// Collects a class's fields and operations in its static describe(). The member templates are
+/// defined in class_builder.h, which only a describe() body needs (it brings in the JSON
+/// codecs); headers declare describe() and leave its body to their source file:
+///
+///   class Door : public Behaviour {
+///    public:
+///     static constexpr std::string_view kTypeName = "Door";
+///     static void describe(ClassBuilder<Door>& c);   // door.cpp: c.field("speed", &Door::speed)
+///   };
+template <class T>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  template <class M>
+  ClassBuilder& field(std::string name, M T::*member);
+  /// A field kept by accessor functions rather than as a public member.
+  template <class M>
+  ClassBuilder& property(std::string name, M (T::*getter)() const, void (T::*setter)(M));
+  template <class Base>
+  ClassBuilder& operation(std::string name, void (Base::*fn)());
+  /// An operation the host may reach with a message carrying one text.
+  template <class Base>
+  ClassBuilder& hostAnswer(std::string name, void (Base::*fn)(const std::string&));
+
+ private:
+  ClassInfo& info_;
+};
+
+namespace detail {
+
+template <class T>
+uint32_t hookBits() {
+  if constexpr (!std::is_base_of_v<Behaviour, T>) {
+    return 0;
+  } else {
+    // A member pointer's class is the most derived class that declares it: when it is not
+    // Behaviour itself, T (or a base between) overrides the hook.
+    uint32_t bits = 0;
+    auto overrides = [](auto mp) { return !std::is_same_v<decltype(mp), void (Behaviour::*)()>; };
+    if (overrides(&T::start)) bits |= kHookStart;
+    if (overrides(&T::frameStep)) bits |= kHookFrame;
+    if (overrides(&T::afterFrameStep)) bits |= kHookAfterFrame;
+    if (overrides(&T::physicsStep)) bits |= kHookPhysics;
+    if (overrides(&T::applicationQuit)) bits |= kHookQuit;
+    using ContactFn = void (Behaviour::*)(const Contact&);
+    using TriggerFn = void (Behaviour::*)(physics::CollisionShape&);
+    using DrawFn = void (Behaviour::*)(ImmediateDraw&);
+    if (!std::is_same_v<decltype(&T::contactEnter), ContactFn> || !std::is_same_v<decltype(&T::contactStay), ContactFn> ||
+        !std::is_same_v<decltype(&T::contactExit), ContactFn>)
+      bits |= kHookContact;
+    if (!std::is_same_v<decltype(&T::triggerEnter), TriggerFn> || !std::is_same_v<decltype(&T::triggerStay), TriggerFn> ||
+        !std::is_same_v<decltype(&T::triggerExit), TriggerFn>)
+      bits |= kHookTrigger;
+    if (!std::is_same_v<decltype(&T::immediateDraw), DrawFn>) bits |= kHookDraw;
+    return bits;
+  }
+}
+
+template <class T>
+ClassInfo buildClassInfo() {
+  ClassInfo info;
+  info.name = std::string(T::kTypeName);
+  if constexpr (std::is_default_constructible_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
+  info.isBehaviour = std::is_base_of_v<Behaviour, T>;
+  info.hooks = hookBits<T>();
+  if constexpr (requires(ClassBuilder<T>& b) { T::describe(b); }) {
+    ClassBuilder<T> builder(info);
+    T::describe(builder);
+  }
+  return info;
+}
+
+}  // namespace detail
+
+/// The class description of T, built on first use.
+template <class T>
+const ClassInfo& classInfoOf() {
+  static const ClassInfo info = detail::buildClassInfo<T>();
+  return info;
+}
+
+template <class T>
+void ComponentRegistry::add() {
+  add(classInfoOf<T>());
+}
+
 
 }  // namespace hw::scene

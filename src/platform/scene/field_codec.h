@@ -5,6 +5,7 @@
 #include "platform/math/math.h"
 #include "platform/scene/class_info.h"
 #include "platform/scene/object_ref.h"
+#include "platform/scene/scene_object.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,12 +39,12 @@ struct FieldCodec<int> {
   static void copy(const int& s, int& d, const CopyContext&) { d = s; }
 };
 
+/// A finite number in the float range; anything else is a FieldError.
+float readFloat(const nlohmann::json& j);
+
 template <>
 struct FieldCodec<float> {
-  static void load(float& v, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_number()) throw FieldError("expects a number");
-    v = j.get<float>();
-  }
+  static void load(float& v, const nlohmann::json& j, LoadContext&) { v = readFloat(j); }
   static void copy(const float& s, float& d, const CopyContext&) { d = s; }
 };
 
@@ -126,5 +127,17 @@ struct FieldCodec<std::vector<X>> {
     for (size_t i = 0; i < s.size(); ++i) FieldCodec<X>::copy(s[i], d[i], ctx);
   }
 };
+
+template <class T>
+void FieldCodec<ComponentRef<T>>::load(ComponentRef<T>& v, const nlohmann::json& j, LoadContext& ctx) {
+  SceneObject* o = readObjectReference(j, ctx);
+  if (!o) {
+    v = nullptr;
+    return;
+  }
+  T* t = o->component<T>();
+  if (!t) throw FieldError("object '" + o->path() + "' has no " + std::string(classInfoOf<T>().name));
+  v = t;
+}
 
 }  // namespace hw::scene

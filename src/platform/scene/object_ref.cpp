@@ -4,11 +4,6 @@
 
 namespace hw::scene {
 
-ObjectSlots& ObjectSlots::instance() {
-  static ObjectSlots slots;
-  return slots;
-}
-
 ObjectId ObjectSlots::add(SceneObject* object) {
   uint32_t index;
   if (!free_.empty()) {
@@ -31,7 +26,10 @@ void ObjectSlots::remove(ObjectId id) {
 }
 
 ObjectRef::ObjectRef(const SceneObject* object) {
-  if (object) id_ = object->id();
+  if (object) {
+    slots_ = &object->slots();
+    id_ = object->id();
+  }
 }
 
 }  // namespace hw::scene

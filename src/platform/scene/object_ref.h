@@ -1,6 +1,7 @@
 #pragma once
 // Handles to scene objects and their components. A handle reads as none once its object is
-// destroyed: it holds a slot index and a generation, never a bare pointer that could dangle.
+// destroyed: it holds a slot index and a generation in its runtime's slot table, never a bare
+// pointer that could dangle. A handle must not be read after its runtime is gone.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +18,10 @@ struct ObjectId {
   bool operator==(const ObjectId&) const = default;
 };
 
-/// Process-wide slot table behind every handle; main thread only. Generations are never
-/// reused, so a handle stays none even after its runtime is gone.
+/// One runtime's slot table behind its handles; main thread only. Generations are never reused
+/// within a table.
 class ObjectSlots {
  public:
-  static ObjectSlots& instance();
   ObjectId add(SceneObject* object);
   void remove(ObjectId id);
   SceneObject* resolve(ObjectId id) const {
@@ -47,7 +47,7 @@ class ObjectRef {
   ObjectRef(std::nullptr_t) {}
   ObjectRef(const SceneObject* object);
 
-  SceneObject* get() const { return ObjectSlots::instance().resolve(id_); }
+  SceneObject* get() const { return slots_ ? slots_->resolve(id_) : nullptr; }
   SceneObject* operator->() const { return get(); }
   SceneObject& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -58,6 +58,7 @@ class ObjectRef {
   friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.get() == b.get(); }
 
  private:
+  const ObjectSlots* slots_ = nullptr;
   ObjectId id_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/scene/scene_loader.h"
 
+#include "platform/scene/field_codec.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
@@ -18,6 +19,28 @@ const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "s
 
 bool isKnownObjectKey(const std::string& k) {
   return std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys);
+}
+
+std::string lineAndColumn(const std::string& text, size_t byte);
+
+// "number overflow parsing '1e999'" -> where the literal stands and the key it belongs to.
+std::string describeNumberOverflow(const std::string& text, const std::string& what) {
+  size_t open = what.find('\'');
+  size_t close = open == std::string::npos ? std::string::npos : what.find('\'', open + 1);
+  if (close == std::string::npos) return "a number is out of range: " + what;
+  std::string literal = what.substr(open + 1, close - open - 1);
+  size_t at = text.find(literal);
+  if (literal.empty() || at == std::string::npos) return "the number " + literal + " is out of range";
+  std::string where = "at " + lineAndColumn(text, at + 1);
+  // The key is the last quoted text before a ':' ahead of the literal.
+  size_t colon = text.rfind(':', at);
+  if (colon != std::string::npos) {
+    size_t endQuote = text.rfind('"', colon);
+    size_t startQuote = endQuote == std::string::npos || endQuote == 0 ? std::string::npos : text.rfind('"', endQuote - 1);
+    if (startQuote != std::string::npos && text.find_first_not_of(" \t\r\n", endQuote + 1) == colon)
+      where += ": field '" + text.substr(startQuote + 1, endQuote - startQuote - 1) + "'";
+  }
+  return where + ": the number " + literal + " is out of range";
 }
 
 std::string lineAndColumn(const std::string& text, size_t byte) {
@@ -69,10 +92,10 @@ SceneLoader::~SceneLoader() {
   for (SceneObject* t : templates_) runtime_.discardUnplaced(*t);
 }
 
-SceneObject* SceneLoader::findTemplate(std::string_view name) const {
+SceneObject* SceneLoader::findTemplate(std::string_view name, std::string* error) const {
   for (SceneObject* t : templates_)
     if (t->name() == name) return t;
-  return runtime_.resourceTemplate(name);
+  return runtime_.resourceTemplate(name, error);
 }
 
 void SceneLoader::fail(const std::string& message) const { throw LoadError(file_ + ": " + message); }
@@ -83,12 +106,21 @@ bool SceneLoader::parseDocument(const std::string& text) {
   } catch (const nlohmann::json::parse_error& e) {
     error_ = file_ + ": not valid JSON at " + lineAndColumn(text, e.byte) + ": " + e.what();
     return false;
+  } catch (const nlohmann::json::out_of_range& e) {
+    // A number too large for any type ("1e999"): the reader names the literal, not where it is.
+    error_ = file_ + ": " + describeNumberOverflow(text, e.what());
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    error_ = file_ + ": cannot be read as JSON: " + e.what();
+    return false;
   }
   return true;
 }
 
 SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate,
-                                    SceneObject* templateRoot, const std::string& where) {
+                                    SceneObject* templateRoot, const std::string& where, int depth) {
+  if (depth > kMaxTreeDepth)
+    fail(where + ": objects nest deeper than " + std::to_string(kMaxTreeDepth) + " levels");
   if (!j.is_object()) fail(where + ": expects an object such as {\"name\": \"Door\"}");
   for (const auto& [k, v] : j.items())
     if (!isKnownObjectKey(k))
@@ -104,15 +136,19 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
   if (j.contains("from")) {
     if (!j["from"].is_string()) fail(where + ": 'from' expects the name of a template");
     std::string from = j["from"].get<std::string>();
-    SceneObject* source = findTemplate(from);
-    if (!source) fail(where + ": 'from' names no template '" + from + "'");
-    std::unordered_map<const SceneObject*, SceneObject*> remap;
-    built = &runtime_.cloneTree(*source, parent, !isTemplate, isTemplate, remap);
-    runtime_.copyFields(remap);
+    std::string problem;
+    SceneObject* source = findTemplate(from, &problem);
+    if (!source) fail(where + ": 'from' names no template '" + from + "'" + (problem.empty() ? "" : ": " + problem));
+    if (parent && (parent == source || parent->isDescendantOf(source)))
+      fail(where + ": template '" + source->name() + "' contains a copy of itself (" + parent->path() + " -> " +
+           source->name() + ")");
+    CloneMap map;
+    built = &runtime_.cloneTree(*source, parent, isTemplate ? Placement::Template : Placement::Staged, map);
+    runtime_.copyFields(map);
     if (!name.empty()) built->setName(name);
   } else {
     if (name.empty()) fail(where + ": every object needs a 'name'");
-    built = &runtime_.newObject(name, parent, isTemplate, !isTemplate);
+    built = &runtime_.newObject(name, parent, isTemplate ? Placement::Template : Placement::Staged);
   }
   SceneObject& o = *built;
   std::string here = "object '" + (templateRoot || isTemplate ? "template " : std::string()) + o.path() + "'";
@@ -132,11 +168,20 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
       if (!j["keepAcrossLoads"].is_boolean()) fail(here + ": 'keepAcrossLoads' expects true or false");
       o.keepAcrossLoads_ = j["keepAcrossLoads"].get<bool>();
     }
-    if (j.contains("position")) o.setLocalPosition(readVec3(j["position"]));
-    if (j.contains("rotation")) o.setLocalEulerAngles(readVec3(j["rotation"]));
-    if (j.contains("scale")) o.setLocalScale(readVec3(j["scale"]));
   } catch (const FieldError& e) {
     fail(here + ": " + e.what());
+  }
+  for (const char* key : {"position", "rotation", "scale"}) {
+    if (!j.contains(key)) continue;
+    math::Vec3 v;
+    try {
+      v = readVec3(j[key]);
+    } catch (const FieldError& e) {
+      fail(here + ": '" + key + "' " + e.what());
+    }
+    if (key[0] == 'p') o.setLocalPosition(v);
+    else if (key[0] == 'r') o.setLocalEulerAngles(v);
+    else o.setLocalScale(v);
   }
 
   if (j.contains("components")) {
@@ -146,7 +191,7 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
         fail(here + ": each component expects {\"type\": \"ClassName\", ...fields}");
       std::string type = cj["type"].get<std::string>();
-      const ClassInfo* info = ComponentRegistry::instance().find(type);
+      const ClassInfo* info = runtime_.classes().find(type);
       if (!info) fail(here + ": unknown component type '" + type + "'");
       Component* c = o.addComponent(*info);
       if (!c) fail(here + ": component type '" + type + "' cannot be made from a file");
@@ -161,7 +206,7 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
     const auto& ch = j["children"];
     if (!ch.is_array()) fail(here + ": 'children' expects a list");
     for (size_t i = 0; i < ch.size(); ++i)
-      buildTree(ch[i], &o, isTemplate, templateRoot, here + ": child " + std::to_string(i));
+      buildTree(ch[i], &o, isTemplate, templateRoot, here + ": child " + std::to_string(i), depth + 1);
   }
   return o;
 }
@@ -198,11 +243,11 @@ bool SceneLoader::parseScene(const std::string& text) {
     if (doc_.contains("templates")) {
       if (!doc_["templates"].is_array()) fail("'templates' expects a list of object trees");
       for (size_t i = 0; i < doc_["templates"].size(); ++i)
-        buildTree(doc_["templates"][i], nullptr, true, nullptr, "template " + std::to_string(i));
+        buildTree(doc_["templates"][i], nullptr, true, nullptr, "template " + std::to_string(i), 1);
     }
     if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("'objects' expects a list of object trees");
     for (size_t i = 0; i < doc_["objects"].size(); ++i)
-      buildTree(doc_["objects"][i], nullptr, false, nullptr, "object " + std::to_string(i));
+      buildTree(doc_["objects"][i], nullptr, false, nullptr, "object " + std::to_string(i), 1);
     applyFields();
     if (doc_.contains("camera")) {
       if (!doc_["camera"].is_string()) fail("'camera' expects the path of an object");
@@ -220,7 +265,7 @@ bool SceneLoader::parseScene(const std::string& text) {
 SceneObject* SceneLoader::parseResource(const std::string& text) {
   if (!parseDocument(text)) return nullptr;
   try {
-    SceneObject& root = buildTree(doc_, nullptr, true, nullptr, "template");
+    SceneObject& root = buildTree(doc_, nullptr, true, nullptr, "template", 1);
     applyFields();
     committed_ = true;  // the runtime keeps it
     return &root;

@@ -16,6 +16,9 @@ class Component;
 
 class SceneLoader {
  public:
+  /// Object trees in a file nest at most this deep (docs/scene-format.md).
+  static constexpr int kMaxTreeDepth = 100;
+
   SceneLoader(SceneRuntime& runtime, std::string fileLabel);
   ~SceneLoader();
   SceneLoader(const SceneLoader&) = delete;
@@ -42,11 +45,12 @@ class SceneLoader {
 
   bool parseDocument(const std::string& text);
   SceneObject& buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate, SceneObject* templateRoot,
-                         const std::string& where);
+                         const std::string& where, int depth);
   void applyFields();
   [[noreturn]] void fail(const std::string& message) const;
-  /// A template this file declares, else a resource template by path; nullptr when none.
-  SceneObject* findTemplate(std::string_view name) const;
+  /// A template this file declares, else a resource template by path; nullptr (with the
+  /// reason in `error` when there is one) when none.
+  SceneObject* findTemplate(std::string_view name, std::string* error = nullptr) const;
 
   SceneRuntime& runtime_;
   std::string file_;

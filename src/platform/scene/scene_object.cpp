@@ -6,15 +6,28 @@
 
 namespace hw::scene {
 
-SceneObject::SceneObject(SceneRuntime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
-  id_ = ObjectSlots::instance().add(this);
+SceneObject::SceneObject(SceneRuntime& runtime, ObjectSlots& slots, uint64_t& transformWrites, std::string name)
+    : runtime_(&runtime), slots_(&slots), transformWrites_(&transformWrites), name_(std::move(name)) {
+  id_ = slots_->add(this);
 }
 
-SceneObject::~SceneObject() { ObjectSlots::instance().remove(id_); }
+SceneObject::~SceneObject() { slots_->remove(id_); }
 
 std::string SceneObject::path() const {
-  if (!parent_) return name_;
-  return parent_->path() + "/" + name_;
+  // Iterative: a tree built in code may be deeper than the stack allows recursion for.
+  std::vector<const SceneObject*> chain;
+  size_t length = 0;
+  for (const SceneObject* o = this; o; o = o->parent_) {
+    chain.push_back(o);
+    length += o->name_.size() + 1;
+  }
+  std::string out;
+  out.reserve(length);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty() || it != chain.rbegin()) out.push_back('/');
+    out += (*it)->name_;
+  }
+  return out;
 }
 
 void SceneObject::setActive(bool active) {
@@ -69,7 +82,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
   auto& siblings = parent_ ? parent_->children_ : runtime_->roots_;
   if (!isTemplate_ || parent_) siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = parent;
-  ++transformWrites_;
+  ++*transformWrites_;
   if (parent_) {
     parent_->children_.push_back(this);
   } else if (!isTemplate_) {
@@ -80,7 +93,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     setRotation(wr);
     math::Vec3 ps = parent_ ? parent_->lossyScale() : math::Vec3(1.0f);
     localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
-    ++transformWrites_;
+    ++*transformWrites_;
   }
   if (placed_ && !isTemplate_) runtime_->hierarchyActivityChanged(*this);
 }
@@ -101,14 +114,14 @@ math::Vec3 SceneObject::position() const { return parent_ ? parent_->transformPo
 
 void SceneObject::setPosition(const math::Vec3& p) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-  ++transformWrites_;
+  ++*transformWrites_;
 }
 
 math::Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void SceneObject::setRotation(const math::Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  ++transformWrites_;
+  ++*transformWrites_;
 }
 
 math::Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -136,6 +149,7 @@ Component* SceneObject::addComponent(const ClassInfo& info) {
 void SceneObject::attachComponent(std::unique_ptr<Component> c, const ClassInfo& info) {
   c->owner_ = this;
   c->classInfo_ = &info;
+  if (info.isBehaviour) static_cast<Behaviour&>(*c).clock_ = &runtime_->clock();
   Component& ref = *c;
   components_.push_back(std::move(c));
   runtime_->componentAttached(ref);

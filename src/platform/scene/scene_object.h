@@ -3,7 +3,7 @@
 // and the components it owns. World values are derived from the parents on demand.
 
 #include "platform/math/math.h"
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object_ref.h"
 
@@ -17,6 +17,10 @@ namespace hw::scene {
 
 class SceneRuntime;
 
+/// Where a new object goes: into the running scene, into a scene being built aside (placed
+/// only when its whole file is good), or into a template tree (never runs, only copied).
+enum class Placement { Scene, Staged, Template };
+
 class SceneObject {
  public:
   ~SceneObject();
@@ -26,6 +30,7 @@ class SceneObject {
   ObjectId id() const { return id_; }
   ObjectRef ref() const { return ObjectRef(this); }
   SceneRuntime& runtime() const { return *runtime_; }
+  const ObjectSlots& slots() const { return *slots_; }
 
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
@@ -63,23 +68,18 @@ class SceneObject {
   const math::Vec3& localScale() const { return localScale_; }
   void setLocalPosition(const math::Vec3& p) {
     localPosition_ = p;
-    ++transformWrites_;
+    ++*transformWrites_;
   }
   void setLocalRotation(const math::Quat& q) {
     localRotation_ = glm::normalize(q);
-    ++transformWrites_;
+    ++*transformWrites_;
   }
   void setLocalScale(const math::Vec3& s) {
     localScale_ = s;
-    ++transformWrites_;
+    ++*transformWrites_;
   }
   math::Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
   void setLocalEulerAngles(const math::Vec3& e) { setLocalRotation(math::fromEuler(e)); }
-
-  /// Counts every write of any object's transform or parent in the process. A service that
-  /// mirrors transforms (physics) skips its per-query check while the count stands still.
-  static uint64_t transformWrites() { return transformWrites_; }
-  static void noteTransformWrite() { ++transformWrites_; }
 
   // World transform.
   math::Vec3 position() const;
@@ -124,7 +124,7 @@ class SceneObject {
  private:
   friend class SceneRuntime;
   friend class SceneLoader;
-  SceneObject(SceneRuntime& runtime, std::string name);
+  SceneObject(SceneRuntime& runtime, ObjectSlots& slots, uint64_t& transformWrites, std::string name);
 
   void attachComponent(std::unique_ptr<Component> c, const ClassInfo& info);
   void refreshHierarchyActive();
@@ -132,6 +132,8 @@ class SceneObject {
   void forEachInTree(bool includeInactive, F&& f) const;
 
   SceneRuntime* runtime_;
+  ObjectSlots* slots_;
+  uint64_t* transformWrites_;  // the runtime's count
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -145,7 +147,6 @@ class SceneObject {
   math::Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   math::Vec3 localScale_{1.0f};
   SceneObject* parent_ = nullptr;
-  inline static uint64_t transformWrites_ = 0;
   std::vector<SceneObject*> children_;  // owned by the runtime
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -199,18 +200,6 @@ T* SceneObject::componentInParent() const {
   for (const SceneObject* o = this; o; o = o->parent_)
     if (T* t = o->component<T>()) return t;
   return nullptr;
-}
-
-template <class T>
-void FieldCodec<ComponentRef<T>>::load(ComponentRef<T>& v, const nlohmann::json& j, LoadContext& ctx) {
-  SceneObject* o = readObjectReference(j, ctx);
-  if (!o) {
-    v = nullptr;
-    return;
-  }
-  T* t = o->component<T>();
-  if (!t) throw FieldError("object '" + o->path() + "' has no " + std::string(classInfoOf<T>().name));
-  v = t;
 }
 
 }  // namespace hw::scene

@@ -1,16 +1,11 @@
 #include "platform/scene/scene_runtime.h"
 
-#include "platform/resources/content_name.h"
-
 #include "platform/log/log.h"
-#include "platform/log/trace.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/store/settings_store.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 namespace hw::scene {
 
@@ -19,11 +14,11 @@ double wallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-bool tracing() { return log::Trace::instance().isOpen(); }
 nlohmann::json vecJson(const math::Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 }  // namespace
 
-SceneRuntime::SceneRuntime(Options options) : contentDir_(std::move(options.contentDir)), random_(options.seed) {
+SceneRuntime::SceneRuntime(Options options)
+    : contentDir_(std::move(options.contentDir)), random_(options.seed), buildList_(contentDir_) {
   if (options.store) {
     store_ = options.store;
   } else {
@@ -33,55 +28,73 @@ SceneRuntime::SceneRuntime(Options options) : contentDir_(std::move(options.cont
 }
 
 SceneRuntime::~SceneRuntime() {
+  log::TraceScope scope(trace_);
   // Objects go first, while the services and the store they may touch still exist.
   std::vector<SceneObject*> trees = roots_;
   trees.insert(trees.end(), templateRoots_.begin(), templateRoots_.end());
-  for (auto& [path, t] : resourceTemplates_) trees.push_back(t);
+  for (SceneObject* t : resourceTemplates_.roots()) trees.push_back(t);
   for (SceneObject* t : trees)
     if (t->ref()) destroyTree(*t);
-  for (auto& s : sequences_)
-    if (s.handle) s.handle.destroy();
-  sequences_.clear();
+  scheduler_.clearSequences();
   freeDead();
 }
 
-SceneObject& SceneRuntime::newObject(std::string name, SceneObject* parent, bool isTemplate, bool staged) {
-  auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+void SceneRuntime::syncTraceClock() { trace_.setClock(clock_.frameCount, clock_.time); }
+
+SceneObject& SceneRuntime::newObject(std::string name, SceneObject* parent, Placement placement) {
+  auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, slots_, transformWrites_, std::move(name)));
   SceneObject& o = *owned;
-  o.isTemplate_ = isTemplate;
+  o.isTemplate_ = placement == Placement::Template;
   objects_.emplace(&o, std::move(owned));
   if (parent) {
     o.parent_ = parent;
-    SceneObject::noteTransformWrite();
+    ++transformWrites_;
     parent->children_.push_back(&o);
-  } else if (isTemplate) {
+  } else if (placement == Placement::Template) {
     templateRoots_.push_back(&o);
-  } else if (!staged) {
+  } else if (placement == Placement::Scene) {
     roots_.push_back(&o);
   }
   return o;
 }
 
 SceneObject& SceneRuntime::createObject(std::string name, SceneObject* parent) {
-  SceneObject& o = newObject(std::move(name), parent, parent && parent->isTemplate_);
+  SceneObject& o = newObject(std::move(name), parent, parent && parent->isTemplate_ ? Placement::Template : Placement::Scene);
   place(o);
   return o;
 }
 
-SceneObject& SceneRuntime::createTemplate(std::string name) { return newObject(std::move(name), nullptr, true); }
+SceneObject& SceneRuntime::createTemplate(std::string name) {
+  return newObject(std::move(name), nullptr, Placement::Template);
+}
 
 SceneObject& SceneRuntime::createTemplateChild(SceneObject& parent, std::string name) {
-  return newObject(std::move(name), &parent, true);
+  return newObject(std::move(name), &parent, Placement::Template);
+}
+
+void SceneRuntime::HookList::add(size_t classOrder, Behaviour* b) {
+  if (byClass.size() <= classOrder) byClass.resize(classOrder + 1);
+  byClass[classOrder].push_back(b);
+}
+
+void SceneRuntime::HookList::compact() {
+  for (auto& list : byClass) std::erase_if(list, [](Behaviour* b) { return b->dying_; });
+}
+
+bool SceneRuntime::HookList::empty() const {
+  return std::all_of(byClass.begin(), byClass.end(), [](const auto& list) { return list.empty(); });
 }
 
 void SceneRuntime::registerBehaviour(Behaviour& b) {
-  uint32_t hooks = b.classInfo().hooks;
+  const uint32_t hooks = b.classInfo().hooks;
+  const size_t order = classes_.orderOf(b.classInfo());
   pendingStart_.push_back(&b);
-  if (hooks & kHookFrame) frameList_.push_back(&b);
-  if (hooks & kHookAfterFrame) afterFrameList_.push_back(&b);
-  if (hooks & kHookPhysics) physicsList_.push_back(&b);
-  if (hooks & kHookQuit) quitList_.push_back(&b);
-  if (hooks & kHookDraw) drawList_.push_back(&b);
+  startsUnsorted_ = true;
+  if (hooks & kHookFrame) frameHooks_.add(order, &b);
+  if (hooks & kHookAfterFrame) afterFrameHooks_.add(order, &b);
+  if (hooks & kHookPhysics) physicsHooks_.add(order, &b);
+  if (hooks & kHookQuit) quitHooks_.add(order, &b);
+  if (hooks & kHookDraw) drawHooks_.add(order, &b);
 }
 
 void SceneRuntime::componentAttached(Component& c) {
@@ -152,53 +165,51 @@ void SceneRuntime::hierarchyActivityChanged(SceneObject& root) {
 }
 
 void SceneRuntime::stopSequencesOf(const SceneObject& root) {
-  for (auto& s : sequences_) {
-    SceneObject* o = s.object.get();
-    if (!o || ((o == &root || o->isDescendantOf(&root)) && !o->activeInHierarchy_)) s.stopped = true;
-  }
+  scheduler_.stopSequences(
+      [&](const SceneObject& o) { return (&o == &root || o.isDescendantOf(&root)) && !o.activeInHierarchy_; });
 }
 
-SceneObject& SceneRuntime::cloneTree(const SceneObject& source, SceneObject* parent, bool staged, bool asTemplate,
-                                     std::unordered_map<const SceneObject*, SceneObject*>& remap) {
-  SceneObject& o = newObject(source.name_, parent, asTemplate, staged);
+SceneObject& SceneRuntime::cloneTree(const SceneObject& source, SceneObject* parent, Placement placement, CloneMap& map) {
+  SceneObject& o = newObject(source.name_, parent, placement);
   o.tag_ = source.tag_;
   o.activeSelf_ = source.activeSelf_;
   o.localPosition_ = source.localPosition_;
   o.localRotation_ = source.localRotation_;
   o.localScale_ = source.localScale_;
-  SceneObject::noteTransformWrite();
-  remap[&source] = &o;
+  ++transformWrites_;
+  map.objects[&source] = &o;
   for (const auto& c : source.components_) {
     const ClassInfo& info = c->classInfo();
     if (!info.create) continue;
     auto copy = info.create();
     copy->enabled_ = c->enabled_;
+    map.components[c.get()] = copy.get();
     o.attachComponent(std::move(copy), info);
   }
-  for (SceneObject* ch : source.children_) cloneTree(*ch, &o, staged, asTemplate, remap);
+  for (SceneObject* ch : source.children_) cloneTree(*ch, &o, placement, map);
   return o;
 }
 
-void SceneRuntime::copyFields(const std::unordered_map<const SceneObject*, SceneObject*>& remap) {
-  CopyContext ctx{&remap};
-  for (const auto& [src, dst] : remap) {
-    size_t n = std::min(src->components_.size(), dst->components_.size());
-    for (size_t i = 0; i < n; ++i)
-      for (const FieldInfo& f : src->components_[i]->classInfo().fields) f.copy(*src->components_[i], *dst->components_[i], ctx);
-  }
+void SceneRuntime::copyFields(const CloneMap& map) {
+  CopyContext ctx{&map};
+  for (const auto& [src, dst] : map.components)
+    for (const FieldInfo& f : src->classInfo().fields) f.copy(*src, *dst, ctx);
 }
 
 SceneObject* SceneRuntime::spawn(const SceneObject& source, const math::Vec3& position, const math::Quat& rotation,
                                  SceneObject* parent) {
   if (!source.ref()) return nullptr;
-  std::unordered_map<const SceneObject*, SceneObject*> remap;
-  SceneObject& root = cloneTree(source, parent, false, false, remap);
-  copyFields(remap);
+  if (parent && (parent == &source || parent->isDescendantOf(&source))) {
+    log::error("cannot spawn a copy of '{}' inside itself (under '{}')", source.path(), parent->path());
+    return nullptr;
+  }
+  CloneMap map;
+  SceneObject& root = cloneTree(source, parent, Placement::Scene, map);
+  copyFields(map);
   root.setPosition(position);
   root.setRotation(rotation);
-  if (tracing())
-    log::Trace::instance().emit("object_spawned",
-                                {{"object", root.name_}, {"from", source.name_}, {"position", vecJson(position)}});
+  if (trace_.isOpen())
+    trace_.emit("object_spawned", {{"object", root.name_}, {"from", source.name_}, {"position", vecJson(position)}});
   place(root);
   return &root;
 }
@@ -206,7 +217,8 @@ SceneObject* SceneRuntime::spawn(const SceneObject& source, const math::Vec3& po
 void SceneRuntime::destroy(SceneObject* object, float delaySeconds) {
   if (!object || !object->ref() || object->isTemplate_) return;
   if (delaySeconds > 0.0f) {
-    timedDestroys_.push_back({clock_.time + delaySeconds, object->ref()});
+    syncScheduler();
+    scheduler_.destroyLater(object->ref(), delaySeconds);
     return;
   }
   if (object->destroyPending_) return;
@@ -248,25 +260,20 @@ void SceneRuntime::destroyTree(SceneObject& object) {
       if (c->classInfo().isBehaviour) static_cast<Behaviour&>(*c).runnable_ = false;
       if (c->created_) c->onDestroyed();
     }
-  if (tracing() && wasScene && object.placed_)
-    log::Trace::instance().emit("object_destroyed", {{"object", object.path()}});
-  for (auto& s : sequences_) {
-    SceneObject* o = s.object.get();
-    if (!o || o == &object || o->isDescendantOf(&object)) s.stopped = true;
-  }
+  if (trace_.isOpen() && wasScene && object.placed_) trace_.emit("object_destroyed", {{"object", object.path()}});
+  scheduler_.stopSequences([&](const SceneObject& o) { return &o == &object || o.isDescendantOf(&object); });
   if (object.parent_) {
     auto& sib = object.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
     object.parent_ = nullptr;
-    SceneObject::noteTransformWrite();
+    ++transformWrites_;
   } else {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
     templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), &object), templateRoots_.end());
-    for (auto it = resourceTemplates_.begin(); it != resourceTemplates_.end();)
-      it = it->second == &object ? resourceTemplates_.erase(it) : std::next(it);
+    resourceTemplates_.forget(&object);
   }
   for (SceneObject* n : nodes) {
-    ObjectSlots::instance().remove(n->id_);
+    slots_.remove(n->id_);
     auto it = objects_.find(n);
     if (it != objects_.end()) {
       dead_.push_back(std::move(it->second));
@@ -286,16 +293,15 @@ void SceneRuntime::discardUnplaced(SceneObject& root) {
   templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), &root), templateRoots_.end());
   roots_.erase(std::remove(roots_.begin(), roots_.end(), &root), roots_.end());
   for (SceneObject* n : nodes) {
-    ObjectSlots::instance().remove(n->id_);
+    slots_.remove(n->id_);
     objects_.erase(n);
   }
 }
 
 void SceneRuntime::freeDead() {
   if (!listsDirty_ && dead_.empty()) return;
-  auto dying = [](Behaviour* b) { return b == nullptr || b->dying_; };
-  for (auto* list : {&pendingStart_, &frameList_, &afterFrameList_, &physicsList_, &quitList_, &drawList_})
-    list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
+  std::erase_if(pendingStart_, [](Behaviour* b) { return b == nullptr || b->dying_; });
+  for (HookList* list : {&frameHooks_, &afterFrameHooks_, &physicsHooks_, &quitHooks_, &drawHooks_}) list->compact();
   listsDirty_ = false;
   dead_.clear();
 }
@@ -345,16 +351,14 @@ std::vector<SceneObject*> SceneRuntime::findAllByTag(std::string_view tag) const
   return out;
 }
 
-// ---- delayed calls and sequences ----
-
 bool SceneRuntime::schedule(Behaviour& behaviour, std::string_view operation, float delaySeconds) {
   int index = behaviour.classInfo().operationIndex(operation);
   if (index < 0) {
     log::error("{} has no operation '{}' to call later", behaviour.typeName(), operation);
     return false;
   }
-  delayed_.push({clock_.time + static_cast<double>(delaySeconds), delayedOrder_++, behaviour.object().ref(), &behaviour,
-                 index});
+  syncScheduler();
+  scheduler_.callLater(behaviour.object().ref(), &behaviour, index, delaySeconds);
   return true;
 }
 
@@ -366,23 +370,13 @@ bool SceneRuntime::callOperation(Component& component, std::string_view operatio
 }
 
 void SceneRuntime::runDelayedCalls() {
-  const uint64_t limit = delayedOrder_;  // calls scheduled by these calls wait for the next pass
-  std::vector<DelayedCall> later;
-  while (!delayed_.empty() && isDue(delayed_.top().due)) {
-    DelayedCall c = delayed_.top();
-    delayed_.pop();
-    if (c.order >= limit) {
-      later.push_back(c);
-      continue;
-    }
+  scheduler_.runDueCalls([&](const Scheduler::DelayedCall& c) {
     // Dropped with its behaviour, also when the destroy was asked for this frame.
-    if (!c.object.get() || c.behaviour->dying_ || destroyRequested(c.behaviour->object())) continue;
+    if (!c.object.get() || c.behaviour->dying_ || destroyRequested(c.behaviour->object())) return;
     const OperationInfo& op = c.behaviour->classInfo().operations[c.operation];
-    if (tracing())
-      log::Trace::instance().emit("delayed_call", {{"object", c.behaviour->object().path()}, {"operation", op.name}});
+    if (trace_.isOpen()) trace_.emit("delayed_call", {{"object", c.behaviour->object().path()}, {"operation", op.name}});
     op.call(*c.behaviour);
-  }
-  for (const auto& c : later) delayed_.push(c);
+  });
 }
 
 void SceneRuntime::startSequence(Behaviour& owner, Sequence sequence) {
@@ -394,52 +388,21 @@ void SceneRuntime::startSequence(Behaviour& owner, Sequence sequence) {
     h.destroy();
     return;
   }
-  h.promise().runtime = this;
-  sequences_.push_back({h, owner.object().ref(), false});
-  size_t index = sequences_.size() - 1;
-  h.resume();  // runs to its first wait
-  if (h.done() || sequences_[index].stopped) {
-    h.destroy();
-    sequences_[index].handle = {};
-  }
-}
-
-void SceneRuntime::resumeSequences() {
-  using Wait = Sequence::promise_type::Wait;
-  const size_t n = sequences_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Sequence::Handle h = sequences_[i].handle;
-    if (!h) continue;
-    SceneObject* o = sequences_[i].object.get();
-    if (sequences_[i].stopped || !o || !o->activeInHierarchy_) {
-      h.destroy();
-      sequences_[i].handle = {};
-      continue;
-    }
-    auto& p = h.promise();
-    bool ready = false;
-    switch (p.wait) {
-      case Wait::None: ready = true; break;
-      case Wait::Time: ready = isDue(p.due); break;
-      case Wait::Frame: ready = clock_.frameCount >= p.frame; break;
-      case Wait::Until: ready = p.until && p.until(); break;
-    }
-    if (!ready) continue;
-    p.wait = Wait::None;
-    p.until = nullptr;
-    h.resume();
-    if (h.done() || sequences_[i].stopped) {
-      h.destroy();
-      sequences_[i].handle = {};
-    }
-  }
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const RunningSequence& s) { return !s.handle; }),
-                   sequences_.end());
+  syncScheduler();
+  scheduler_.startSequence(h, owner.object().ref());
 }
 
 // ---- the frame ----
 
 void SceneRuntime::runStarts() {
+  if (startsUnsorted_) {
+    // Class by class like every other hook; stable, so each class keeps its creation order.
+    std::stable_sort(pendingStart_.begin(), pendingStart_.end(), [&](Behaviour* a, Behaviour* b) {
+      if (!a || !b) return false;
+      return classes_.orderOf(a->classInfo()) < classes_.orderOf(b->classInfo());
+    });
+    startsUnsorted_ = false;
+  }
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Behaviour* b = pendingStart_[i];
     if (!b) continue;
@@ -456,35 +419,29 @@ void SceneRuntime::runStarts() {
   pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
 }
 
-template <class F>
-void SceneRuntime::forEachRunnable(std::vector<Behaviour*>& list, F&& f) {
-  // By index: hooks may add behaviours (and grow the list) while it is walked.
-  for (size_t i = 0; i < list.size(); ++i) {
-    Behaviour* b = list[i];
-    if (b->runnable_) f(b);
-  }
-}
-
 void SceneRuntime::runPhysicsSteps() {
   const double step = clock_.fixedDeltaTime;
   const float frameDelta = clock_.deltaTime;
-  while (isDue(static_cast<double>(physicsStepsDone_ + 1) * step)) {
+  while (scheduler_.isDue(static_cast<double>(physicsStepsDone_ + 1) * step)) {
     ++physicsStepsDone_;
     clock_.fixedTime = static_cast<double>(physicsStepsDone_) * step;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    forEachRunnable(physicsList_, [](Behaviour* b) { b->physicsStep(); });
+    physicsHooks_.forEachRunnable([](Behaviour* b) { b->physicsStep(); });
     for (Service* s : services_) s->physicsStep(*this, clock_.fixedDeltaTime);
   }
   clock_.deltaTime = frameDelta;
 }
 
-void SceneRuntime::runImmediateDraw(ui::ImmediateDraw& canvas) {
-  forEachRunnable(drawList_, [&](Behaviour* b) { b->immediateDraw(canvas); });
+void SceneRuntime::runImmediateDraw(ImmediateDraw& canvas) {
+  drawHooks_.forEachRunnable([&](Behaviour* b) { b->immediateDraw(canvas); });
 }
+
+void SceneRuntime::syncScheduler() { scheduler_.setTime(clock_.time, clock_.frameCount); }
 
 void SceneRuntime::runFrame(float unscaledDelta) {
   if (shutDown_) return;
-  log::Trace::instance().setClock(clock_.frameCount, clock_.time);
+  log::TraceScope scope(trace_);
+  syncTraceClock();
   runStarts();
   input_.beginFrame(clock_.frameCount, unscaledDelta);
 
@@ -493,33 +450,26 @@ void SceneRuntime::runFrame(float unscaledDelta) {
   clock_.unscaledTime += ud;
   clock_.deltaTime = ud * std::max(clock_.timeScale, 0.0f);
   clock_.time += clock_.deltaTime;
-  log::Trace::instance().setClock(clock_.frameCount, clock_.time);
+  syncScheduler();
+  syncTraceClock();
 
   for (Service* s : services_) s->beginFrame(*this);
   runPhysicsSteps();
-  forEachRunnable(frameList_, [](Behaviour* b) { b->frameStep(); });
-  forEachRunnable(afterFrameList_, [](Behaviour* b) { b->afterFrameStep(); });
+  frameHooks_.forEachRunnable([](Behaviour* b) { b->frameStep(); });
+  afterFrameHooks_.forEachRunnable([](Behaviour* b) { b->afterFrameStep(); });
   if (drawer_) {
     drawer_->draw(*this);
   } else {
     recordedDraw_.labels.clear();
-    if (!drawList_.empty()) runImmediateDraw(recordedDraw_);
+    if (!drawHooks_.empty()) runImmediateDraw(recordedDraw_);
   }
   betweenFrames();
   ++clock_.frameCount;
+  syncScheduler();
 }
 
 void SceneRuntime::applyDestroys() {
-  if (!timedDestroys_.empty()) {
-    for (auto it = timedDestroys_.begin(); it != timedDestroys_.end();) {
-      if (isDue(it->due)) {
-        if (SceneObject* o = it->object.get()) destroy(o);
-        it = timedDestroys_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  scheduler_.takeDueDestroys([&](SceneObject& o) { destroy(&o); });
   // By index: destroyed hooks may destroy more, which takes effect in this same pass.
   for (size_t i = 0; i < destroyQueue_.size(); ++i)
     if (SceneObject* o = destroyQueue_[i].get()) destroyTree(*o);
@@ -527,7 +477,7 @@ void SceneRuntime::applyDestroys() {
 }
 
 void SceneRuntime::betweenFrames() {
-  resumeSequences();
+  scheduler_.resumeSequences([](const SceneObject& o) { return o.activeInHierarchy_; });
   runDelayedCalls();
   applyDestroys();
   for (Service* s : services_) s->endFrame(*this);
@@ -542,11 +492,13 @@ void SceneRuntime::betweenFrames() {
 
 void SceneRuntime::shutdown() {
   if (shutDown_) return;
-  if (tracing()) log::Trace::instance().emit("application_quit");
-  for (size_t i = 0; i < quitList_.size(); ++i) {
-    Behaviour* b = quitList_[i];
-    if (!b->dying_ && b->created_ && b->object().activeInHierarchy()) b->applicationQuit();
-  }
+  log::TraceScope scope(trace_);
+  if (trace_.isOpen()) trace_.emit("application_quit");
+  for (size_t c = 0; c < quitHooks_.byClass.size(); ++c)
+    for (size_t i = 0; i < quitHooks_.byClass[c].size(); ++i) {
+      Behaviour* b = quitHooks_.byClass[c][i];
+      if (!b->dying_ && b->created_ && b->object().activeInHierarchy()) b->applicationQuit();
+    }
   std::vector<SceneObject*> trees = roots_;
   for (SceneObject* t : trees)
     if (t->ref()) destroyTree(*t);
@@ -568,9 +520,7 @@ void SceneRuntime::unloadScene() {
   for (SceneObject* t : templates)
     if (t->ref()) destroyTree(*t);
   destroyQueue_.clear();
-  timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
-                                      [](const TimedDestroy& d) { return !d.object.get(); }),
-                       timedDestroys_.end());
+  scheduler_.dropDeadDestroys();
   store_->flush();
 }
 
@@ -585,49 +535,29 @@ void SceneRuntime::requestLoad(int buildIndex) {
   pendingLoad_ = scenes[buildIndex];
 }
 
-const std::vector<std::string>& SceneRuntime::buildScenes() {
-  if (buildScenesRead_) return buildScenes_;
-  buildScenesRead_ = true;
-  auto path = contentDir_ / "scenes" / "build.json";
-  std::ifstream in(path);
-  if (!in) {
-    log::error("{}: cannot read the list of scenes by build index", path.string());
-    return buildScenes_;
-  }
-  try {
-    auto j = nlohmann::json::parse(in);
-    for (const auto& s : j.at("scenes")) buildScenes_.push_back(s.get<std::string>());
-  } catch (const std::exception& e) {
-    log::error("{}: expects {{\"scenes\": [\"MainMenu\", ...]}}: {}", path.string(), e.what());
-    buildScenes_.clear();
-  }
-  return buildScenes_;
-}
-
 bool SceneRuntime::loadSceneNow(const std::string& name) {
-  auto path = contentDir_ / "scenes" / (name + ".json");
-  // A scene name never leaves content/scenes.
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-    lastLoadError_ = path.string() + ": no such scene file (scene '" + name + "')";
+  if (!resources::isValidSceneName(name)) {
+    lastLoadError_ = resources::scenePath(contentDir_, name).string() + ": no such scene file (scene '" + name + "')";
+    log::TraceScope scope(trace_);
     log::error("{}", lastLoadError_);
     return false;
   }
-  return loadSceneFile(path, name);
+  return loadSceneFile(resources::scenePath(contentDir_, name), name);
 }
 
 bool SceneRuntime::loadSceneFile(const std::filesystem::path& path, const std::string& sceneName) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  resources::FileText file = resources::readFile(path, "scene '" + sceneName + "'");
+  if (!file.ok()) {
     lastLoadError_ = path.string() + ": no such scene file (scene '" + sceneName + "')";
+    log::TraceScope scope(trace_);
     log::error("{}", lastLoadError_);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return loadSceneFromText(ss.str(), path.string(), sceneName);
+  return loadSceneFromText(file.text, path.string(), sceneName);
 }
 
 bool SceneRuntime::loadSceneFromText(const std::string& text, const std::string& fileLabel, const std::string& sceneName) {
+  log::TraceScope scope(trace_);
   SceneLoader loader(*this, fileLabel);
   if (!loader.parseScene(text)) {
     lastLoadError_ = loader.error();
@@ -638,42 +568,50 @@ bool SceneRuntime::loadSceneFromText(const std::string& text, const std::string&
   auto isNew = [&](SceneObject* t) {
     return std::find(loader.templates().begin(), loader.templates().end(), t) != loader.templates().end();
   };
-  templateRoots_.erase(std::remove_if(templateRoots_.begin(), templateRoots_.end(), isNew), templateRoots_.end());
+  std::erase_if(templateRoots_, isNew);
   unloadScene();
   templateRoots_.insert(templateRoots_.end(), loader.templates().begin(), loader.templates().end());
   sceneName_ = sceneName;
   lastLoadError_.clear();
   loader.commit();
-  if (tracing()) log::Trace::instance().emit("scene_loaded", {{"scene", sceneName}});
+  if (trace_.isOpen()) trace_.emit("scene_loaded", {{"scene", sceneName}});
   for (Service* s : services_) s->sceneLoaded(*this);
   return true;
 }
 
-SceneObject* SceneRuntime::resourceTemplate(std::string_view path) {
-  std::string key(path);
-  auto it = resourceTemplates_.find(key);
-  if (it != resourceTemplates_.end() && it->second->ref()) return it->second;
-  if (!resources::isSafeContentName(key)) {
-    log::error("resource path '{}' must be relative, inside content/resources", key);
-    return nullptr;
-  }
-  auto file = contentDir_ / "resources" / (key + ".json");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log::error("{}: no such resource (template '{}')", file.string(), key);
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  SceneLoader loader(*this, file.string());
-  SceneObject* t = loader.parseResource(ss.str());
+SceneObject* SceneRuntime::resourceTemplate(std::string_view path, std::string* error) {
+  std::string problem;
+  SceneObject* t = resourceTemplates_.get(
+      path,
+      [&](const std::string& key, std::string& err) -> SceneObject* {
+        auto file = resources::resourcePath(contentDir_, key);
+        if (file.empty()) {
+          err = "resource path '" + key + "' must be relative, inside content/resources";
+          return nullptr;
+        }
+        resources::FileText text = resources::readFile(file, "template '" + key + "'");
+        if (!text.ok()) {
+          err = text.error;
+          return nullptr;
+        }
+        SceneLoader loader(*this, file.string());
+        SceneObject* root = loader.parseResource(text.text);
+        if (!root) {
+          err = loader.error();
+          return nullptr;
+        }
+        // Resource templates belong to the run, not to the scene that first asked for them.
+        std::erase(templateRoots_, root);
+        return root;
+      },
+      problem);
   if (!t) {
-    log::error("{}", loader.error());
-    return nullptr;
+    if (error) {
+      *error = problem;
+    } else {
+      log::error("{}", problem);
+    }
   }
-  // Resource templates belong to the run, not to the scene that first asked for them.
-  templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), t), templateRoots_.end());
-  resourceTemplates_[key] = t;
   return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The scene runtime: owns the scene objects of the running scene, the templates and the
-// services, and runs the frame loop in this order:
+// The scene runtime: owns the scene objects of the running scene, the templates, the services
+// and everything else a run holds (the handle table, the component classes, the trace, the
+// scheduler). Two runtimes in one process share nothing. It runs the frame loop in this order:
 //
 //   start hooks of behaviours not started yet
 //   input: held / pressed / released edges for this frame
@@ -10,20 +11,29 @@
 //   draw (window) or immediate-mode draw (headless, recorded)
 //   between frames: due timed sequences resume, due delayed calls run in due order,
 //                   destroys take effect, a requested scene load happens
+//
+// Hooks run grouped by class, classes in registration order (see ComponentRegistry), then in
+// creation order: a frame walks one class at a time, and a replay runs every hook in the same
+// order.
 
 #include "platform/input/input.h"
+#include "platform/log/trace.h"
 #include "platform/math/random.h"
+#include "platform/resources/scene_files.h"
+#include "platform/resources/template_cache.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/clock.h"
+#include "platform/scene/immediate_draw.h"
+#include "platform/scene/object_ref.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/scheduler.h"
 #include "platform/scene/sequence.h"
 #include "platform/scene/service.h"
-#include "platform/ui/immediate_draw.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <queue>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -86,21 +96,35 @@ class SceneRuntime {
   const std::vector<SceneObject*>& roots() const { return roots_; }
   size_t objectCount() const { return objects_.size(); }
 
+  /// The handle table behind every ObjectRef of this runtime's objects.
+  ObjectSlots& slots() { return slots_; }
+  const ObjectSlots& slots() const { return slots_; }
+  /// Counts every write of a transform or parent of this runtime's objects. A service that
+  /// mirrors transforms (physics) skips its per-query check while the count stands still.
+  uint64_t transformWrites() const { return transformWrites_; }
+
+  /// The component classes scene files may name, in hook order.
+  ComponentRegistry& classes() { return classes_; }
+  const ComponentRegistry& classes() const { return classes_; }
+  /// This run's trace (closed unless someone opens it).
+  log::Trace& trace() { return trace_; }
+
   // Scenes.
   /// Loads content/scenes/NAME.json now; on failure logs the file and problem, keeps the
   /// current scene and returns false.
+  bool loadSceneNow(const std::string& name);
   /// Loads a scene file given by path (a test or a tool names one on the command line).
   bool loadSceneFile(const std::filesystem::path& path, const std::string& sceneName);
-  bool loadSceneNow(const std::string& name);
   /// Loads a scene from JSON text (for tests); `fileLabel` names it in messages.
   bool loadSceneFromText(const std::string& text, const std::string& fileLabel, const std::string& sceneName);
   void requestLoad(const std::string& name);
   void requestLoad(int buildIndex);
   const std::string& sceneName() const { return sceneName_; }
   /// Scene names by build index, from content/scenes/build.json.
-  const std::vector<std::string>& buildScenes();
-  /// A template from content/resources/PATH.json, cached for the run; nullptr (logged) when bad.
-  SceneObject* resourceTemplate(std::string_view path);
+  const std::vector<std::string>& buildScenes() { return buildList_.scenes(); }
+  /// A template from content/resources/PATH.json, cached for the run; nullptr when bad, with
+  /// the reason in `error` (or logged when no `error` is given).
+  SceneObject* resourceTemplate(std::string_view path, std::string* error = nullptr);
   /// Last load error text, empty after a good load.
   const std::string& lastLoadError() const { return lastLoadError_; }
 
@@ -115,9 +139,9 @@ class SceneRuntime {
   // Delayed calls and sequences.
   /// Schedules `operation` of `behaviour`'s class; false (logged) when the class has no such operation.
   bool schedule(Behaviour& behaviour, std::string_view operation, float delaySeconds);
-  size_t pendingDelayedCalls() const { return delayed_.size(); }
+  size_t pendingDelayedCalls() const { return scheduler_.pendingCalls(); }
   void startSequence(Behaviour& owner, Sequence sequence);
-  size_t runningSequences() const { return sequences_.size(); }
+  size_t runningSequences() const { return scheduler_.runningSequences(); }
   /// Runs an operation by name now; false when the class has none.
   static bool callOperation(Component& component, std::string_view operation);
 
@@ -126,78 +150,59 @@ class SceneRuntime {
   const Clock& clock() const { return clock_; }
   input::Input& input() { return input_; }
   store::SettingsStore& store() { return *store_; }
+  /// Replaces the store (not owned) before the first scene loads; the game opens its file
+  /// store once the runtime's trace can record what opening it reports.
+  void setStore(store::SettingsStore& store) { store_ = &store; }
   math::Random& random() { return random_; }
   const std::filesystem::path& contentDir() const { return contentDir_; }
-  void addService(Service& service);
+  /// The one way to reach a service: nullptr when none of that type was installed.
   template <class S>
   S* service() const;
+  /// Installs a service someone else owns (it must outlive the runtime's objects).
   template <class S>
-  void registerService(S& service) {
-    services_.push_back(&service);
-    serviceByType_[std::type_index(typeid(S))] = &service;
-  }
-  /// A service the runtime owns; destroyed after every object is gone.
+  S& registerService(S& service);
+  /// Installs a service the runtime owns; destroyed after every object is gone. A second
+  /// install of the same type returns the first.
   template <class S, class... Args>
-  S& emplaceService(Args&&... args) {
-    auto owned = std::make_unique<S>(std::forward<Args>(args)...);
-    S& ref = *owned;
-    ownedServices_.push_back(std::move(owned));
-    registerService<S>(ref);
-    return ref;
-  }
+  S& emplaceService(Args&&... args);
   /// The scene's camera object (named by the scene file), or nullptr.
   SceneObject* camera() const { return camera_.get(); }
   void setCamera(SceneObject* camera) { camera_ = camera; }
   void setDrawer(FrameDrawer* drawer) { drawer_ = drawer; }
   /// Labels of the last headless immediate-mode draw.
-  const ui::RecordingDraw& recordedDraw() const { return recordedDraw_; }
+  const RecordingDraw& recordedDraw() const { return recordedDraw_; }
   /// Runs every active behaviour's immediate-mode draw hook on `canvas`.
-  void runImmediateDraw(ui::ImmediateDraw& canvas);
+  void runImmediateDraw(ImmediateDraw& canvas);
 
-  // Called by SceneObject.
+  // Called by SceneObject and Component.
   void componentAttached(Component& c);
   void hierarchyActivityChanged(SceneObject& root);
   void refreshComponent(Component& c);
 
  private:
-  // Delays are floats added to a double clock: 5 frames of 0.02f fall a few ulps short of 0.1f.
-  // Anything due within a microsecond of now counts as due.
-  static bool destroyRequested(const SceneObject& object);
-  bool isDue(double due) const { return due <= clock_.time + 1e-6; }
-
-  struct DelayedCall {
-    double due;
-    uint64_t order;
-    ObjectRef object;
-    Behaviour* behaviour;
-    int operation;
-    bool operator>(const DelayedCall& o) const { return due != o.due ? due > o.due : order > o.order; }
-  };
-  struct RunningSequence {
-    Sequence::Handle handle;
-    ObjectRef object;
-    bool stopped = false;  // its frame is freed only when it is not running
-  };
-  struct TimedDestroy {
-    double due;
-    ObjectRef object;
-  };
   friend class SceneLoader;
   friend class SceneObject;
 
-  SceneObject& newObject(std::string name, SceneObject* parent, bool isTemplate, bool staged = false);
-  SceneObject& cloneTree(const SceneObject& source, SceneObject* parent, bool staged, bool asTemplate,
-                         std::unordered_map<const SceneObject*, SceneObject*>& remap);
-  void copyFields(const std::unordered_map<const SceneObject*, SceneObject*>& remap);
+  /// Per hook kind, the behaviours by class order, each class in creation order.
+  struct HookList {
+    std::vector<std::vector<Behaviour*>> byClass;
+    void add(size_t classOrder, Behaviour* b);
+    template <class F>
+    void forEachRunnable(F&& f);
+    void compact();
+    bool empty() const;
+  };
+
+  static bool destroyRequested(const SceneObject& object);
+  SceneObject& newObject(std::string name, SceneObject* parent, Placement placement);
+  SceneObject& cloneTree(const SceneObject& source, SceneObject* parent, Placement placement, CloneMap& map);
+  void copyFields(const CloneMap& map);
   void registerBehaviour(Behaviour& b);
   void discardUnplaced(SceneObject& root);  // frees a tree that never ran (a failed load)
-  void place(SceneObject& object);  // activity and hooks of a new tree
+  void place(SceneObject& object);           // activity and hooks of a new tree
   void runStarts();
   void runPhysicsSteps();
-  template <class F>
-  void forEachRunnable(std::vector<Behaviour*>& list, F&& f);
   void betweenFrames();
-  void resumeSequences();
   void runDelayedCalls();
   void applyDestroys();
   void destroyTree(SceneObject& object);
@@ -205,50 +210,82 @@ class SceneRuntime {
   void unloadScene();
   void stopSequencesOf(const SceneObject& root);
   SceneObject* findInTree(SceneObject* o, std::string_view name, std::string_view tag) const;
+  void syncTraceClock();
+  void syncScheduler();
 
+  // Declared first so it is destroyed last: handles are resolved until the last object is gone.
+  ObjectSlots slots_;
+  uint64_t transformWrites_ = 0;
+  ComponentRegistry classes_;
+  log::Trace trace_;
   std::filesystem::path contentDir_;
   std::unique_ptr<store::SettingsStore> ownStore_;
   store::SettingsStore* store_ = nullptr;
   input::Input input_;
   math::Random random_;
   Clock clock_;
+  Scheduler scheduler_;
+  resources::BuildList buildList_;
+  resources::TemplateCache resourceTemplates_;  // by path, kept for the run
   std::string sceneName_;
   std::string lastLoadError_;
   std::optional<std::string> pendingLoad_;
-  std::vector<std::string> buildScenes_;
-  bool buildScenesRead_ = false;
   bool quitRequested_ = false;
   bool shutDown_ = false;
-
-  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;  // owner of every object
-  std::vector<SceneObject*> roots_;           // scene roots in scene order
-  std::vector<SceneObject*> templateRoots_;   // scene-declared templates
-  std::unordered_map<std::string, SceneObject*> resourceTemplates_;  // by path, kept for the run
-  std::vector<std::unique_ptr<SceneObject>> dead_;  // destroyed, freed after the hook lists are compacted
-
-  std::vector<Behaviour*> pendingStart_;
-  std::vector<Behaviour*> frameList_, afterFrameList_, physicsList_, quitList_, drawList_;
-  bool listsDirty_ = false;
-
-  std::priority_queue<DelayedCall, std::vector<DelayedCall>, std::greater<DelayedCall>> delayed_;
-  uint64_t delayedOrder_ = 0;
-  std::vector<RunningSequence> sequences_;
-  std::vector<ObjectRef> destroyQueue_;
-  std::vector<TimedDestroy> timedDestroys_;
 
   std::vector<std::unique_ptr<Service>> ownedServices_;  // outlive the objects: the destructor frees those first
   std::vector<Service*> services_;
   std::unordered_map<std::type_index, Service*> serviceByType_;
+
+  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;  // owner of every object
+  std::vector<SceneObject*> roots_;           // scene roots in scene order
+  std::vector<SceneObject*> templateRoots_;   // scene-declared templates
+  std::vector<std::unique_ptr<SceneObject>> dead_;  // destroyed, freed after the hook lists are compacted
+
+  std::vector<Behaviour*> pendingStart_;
+  bool startsUnsorted_ = false;
+  HookList frameHooks_, afterFrameHooks_, physicsHooks_, quitHooks_, drawHooks_;
+  bool listsDirty_ = false;
+  std::vector<ObjectRef> destroyQueue_;
+
   FrameDrawer* drawer_ = nullptr;
   ObjectRef camera_;
   long long physicsStepsDone_ = 0;
-  ui::RecordingDraw recordedDraw_;
+  RecordingDraw recordedDraw_;
 };
 
 template <class S>
 S* SceneRuntime::service() const {
   auto it = serviceByType_.find(std::type_index(typeid(S)));
   return it == serviceByType_.end() ? nullptr : static_cast<S*>(it->second);
+}
+
+template <class S>
+S& SceneRuntime::registerService(S& service) {
+  if (S* existing = this->service<S>()) return *existing;
+  services_.push_back(&service);
+  serviceByType_[std::type_index(typeid(S))] = &service;
+  service.installed(*this);
+  return service;
+}
+
+template <class S, class... Args>
+S& SceneRuntime::emplaceService(Args&&... args) {
+  if (S* existing = service<S>()) return *existing;
+  auto owned = std::make_unique<S>(std::forward<Args>(args)...);
+  S& ref = *owned;
+  ownedServices_.push_back(std::move(owned));
+  return registerService<S>(ref);
+}
+
+template <class F>
+void SceneRuntime::HookList::forEachRunnable(F&& f) {
+  // By index: hooks may add behaviours (and grow the lists) while they are walked.
+  for (size_t c = 0; c < byClass.size(); ++c)
+    for (size_t i = 0; i < byClass[c].size(); ++i) {
+      Behaviour* b = byClass[c][i];
+      if (b->runnable_) f(b);
+    }
 }
 
 template <class T>

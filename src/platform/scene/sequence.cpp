@@ -1,7 +1,7 @@
 #include "platform/scene/sequence.h"
 
 #include "platform/log/log.h"
-#include "platform/scene/scene_runtime.h"
+#include "platform/scene/scheduler.h"
 
 #include <exception>
 
@@ -20,13 +20,13 @@ void Sequence::promise_type::unhandled_exception() {
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
   auto& p = h.promise();
   p.wait = Sequence::promise_type::Wait::Time;
-  p.due = p.runtime->clock().time + static_cast<double>(seconds);
+  p.due = p.scheduler->now() + static_cast<double>(seconds);
 }
 
 void WaitNextFrame::await_suspend(Sequence::Handle h) const {
   auto& p = h.promise();
   p.wait = Sequence::promise_type::Wait::Frame;
-  p.frame = p.runtime->clock().frameCount + 1;
+  p.frame = p.scheduler->frame() + 1;
 }
 
 }  // namespace hw::scene

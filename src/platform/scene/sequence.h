@@ -11,7 +11,7 @@
 
 namespace hw::scene {
 
-class SceneRuntime;
+class Scheduler;
 
 class Sequence {
  public:
@@ -21,7 +21,7 @@ class Sequence {
     double due = 0.0;          // scaled time, for Wait::Time
     long long frame = 0;       // frame count, for Wait::Frame
     std::function<bool()> until;
-    SceneRuntime* runtime = nullptr;
+    Scheduler* scheduler = nullptr;  // set when started
 
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -97,8 +97,9 @@ void SettingsStore::markWritten(std::string_view key, Slot& slot) {
     slot.dirty = true;
     ++dirtyCount_;
   }
-  log::Trace& trace = log::Trace::instance();
-  if (!trace.isOpen()) return;  // building the event costs allocations; skip it when nobody reads it
+  log::Trace* current = log::currentTrace();
+  if (!current || !current->isOpen()) return;
+  log::Trace& trace = *current;  // building the event costs allocations; skip it when nobody reads it
   if (slot.type == ValueType::Int)
     trace.emit("store_write", {{"key", key}, {"type", "int"}, {"value", slot.intValue}});
   else

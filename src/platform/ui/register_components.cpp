@@ -7,8 +7,7 @@
 
 namespace hw::ui {
 
-void registerComponents() {
-  auto& registry = scene::ComponentRegistry::instance();
+void registerClasses(scene::ComponentRegistry& registry) {
   registry.add<UiLabel>();
   registry.add<UiSprite>();
   registry.add<UiButton>();

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_button.h"
 
+#include "platform/scene/class_builder.h"
+
 #include "platform/log/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
@@ -31,6 +33,16 @@ void UiButton::press() {
   }
   for (const auto& h : handlers)
     if (h) h();
+}
+
+void UiButton::describe(scene::ClassBuilder<UiButton>& c) {
+  describeElement(c);
+  c.field("label", &UiButton::label)
+      .field("fontSize", &UiButton::fontSize)
+      .field("color", &UiButton::color)
+      .field("labelColor", &UiButton::labelColor)
+      .field("interactable", &UiButton::interactable)
+      .field("onClick", &UiButton::onClick);
 }
 
 }  // namespace hw::ui

@@ -2,6 +2,7 @@
 // A button. A press (a tap or click on it, or a scripted click by its object path) runs
 // its bound operations in order, then the handlers added at run time.
 
+#include "platform/scene/field_codec.h"
 #include "platform/scene/object_ref.h"
 #include "platform/ui/ui_element.h"
 
@@ -38,15 +39,7 @@ namespace hw::ui {
 class UiButton : public UiElement {
  public:
   static constexpr std::string_view kTypeName = "UiButton";
-  static void describe(scene::ClassBuilder<UiButton>& c) {
-    describeElement(c);
-    c.field("label", &UiButton::label)
-        .field("fontSize", &UiButton::fontSize)
-        .field("color", &UiButton::color)
-        .field("labelColor", &UiButton::labelColor)
-        .field("interactable", &UiButton::interactable)
-        .field("onClick", &UiButton::onClick);
-  }
+  static void describe(scene::ClassBuilder<UiButton>& c);
 
   /// Runs the bound operations, then the handlers; nothing when not interactable.
   /// Whether the button may be pressed at all (active, enabled) is the caller's test.

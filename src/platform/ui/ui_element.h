@@ -2,7 +2,7 @@
 // The base of the UI components: a rectangle on screen. Elements draw in scene order
 // (parents before children), so later ones are on top and take pointer taps first.
 
-#include "platform/scene/class_builder.h"
+#include "platform/scene/class_info.h"
 #include "platform/scene/component.h"
 #include "platform/ui/ui_rect.h"
 

@@ -11,13 +11,7 @@ namespace hw::ui {
 class UiLabel : public UiElement {
  public:
   static constexpr std::string_view kTypeName = "UiLabel";
-  static void describe(scene::ClassBuilder<UiLabel>& c) {
-    describeElement(c);
-    c.field("text", &UiLabel::text)
-        .field("fontSize", &UiLabel::fontSize)
-        .field("color", &UiLabel::color)
-        .field("alignment", &UiLabel::alignment);
-  }
+  static void describe(scene::ClassBuilder<UiLabel>& c);
 
   void setText(std::string t) { text = std::move(t); }
 

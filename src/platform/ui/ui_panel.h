@@ -9,10 +9,7 @@ namespace hw::ui {
 class UiPanel : public UiElement {
  public:
   static constexpr std::string_view kTypeName = "UiPanel";
-  static void describe(scene::ClassBuilder<UiPanel>& c) {
-    describeElement(c);
-    c.field("color", &UiPanel::color);
-  }
+  static void describe(scene::ClassBuilder<UiPanel>& c);
 
   math::Vec4 color{0.05f, 0.07f, 0.10f, 0.75f};  // RGBA 0..1; alpha 0 draws nothing
 };

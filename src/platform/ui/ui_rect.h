@@ -6,9 +6,13 @@
 
 #include "platform/math/math.h"
 #include "platform/scene/field_codec.h"
-#include "platform/ui/immediate_draw.h"
+#include "platform/scene/immediate_draw.h"
 
 namespace hw::ui {
+
+using scene::ImmediateDraw;
+using scene::RecordingDraw;
+using scene::ScreenRect;
 
 inline constexpr math::Vec2 kReferenceResolution{1280.0f, 720.0f};
 

@@ -79,9 +79,4 @@ void UiService::beginFrame(scene::SceneRuntime& runtime) {
   }
 }
 
-UiService& install(scene::SceneRuntime& runtime) {
-  if (UiService* s = runtime.service<UiService>()) return *s;
-  return runtime.emplaceService<UiService>();
-}
-
 }  // namespace hw::ui

@@ -6,7 +6,8 @@
 #include "platform/math/math.h"
 #include "platform/scene/object_ref.h"
 #include "platform/scene/service.h"
-#include "platform/ui/immediate_draw.h"
+#include "platform/scene/immediate_draw.h"
+#include "platform/ui/ui_rect.h"
 
 #include <string_view>
 #include <vector>
@@ -55,8 +56,5 @@ class UiService final : public scene::Service {
   math::Vec2 screenSize_ = {1280.0f, 720.0f};
   scene::ComponentRef<UiButton> pointerButton_;  // the button the pointer went down on
 };
-
-/// Adds the UI service to the runtime (once) and returns it.
-UiService& install(scene::SceneRuntime& runtime);
 
 }  // namespace hw::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_sprite.h"
 
+#include "platform/scene/class_builder.h"
+
 namespace hw::ui {
 
 ScreenRect UiSprite::filledPart(const ScreenRect& full) const {
@@ -18,6 +20,15 @@ ScreenRect UiSprite::filledPart(const ScreenRect& full) const {
       break;
   }
   return r;
+}
+
+void UiSprite::describe(scene::ClassBuilder<UiSprite>& c) {
+  describeElement(c);
+  c.field("color", &UiSprite::color)
+      .field("emptyColor", &UiSprite::emptyColor)
+      .field("fillAmount", &UiSprite::fillAmount)
+      .field("fillDirection", &UiSprite::fillDirection)
+      .field("shape", &UiSprite::shape);
 }
 
 }  // namespace hw::ui

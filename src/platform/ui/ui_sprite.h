@@ -10,14 +10,7 @@ namespace hw::ui {
 class UiSprite : public UiElement {
  public:
   static constexpr std::string_view kTypeName = "UiSprite";
-  static void describe(scene::ClassBuilder<UiSprite>& c) {
-    describeElement(c);
-    c.field("color", &UiSprite::color)
-        .field("emptyColor", &UiSprite::emptyColor)
-        .field("fillAmount", &UiSprite::fillAmount)
-        .field("fillDirection", &UiSprite::fillDirection)
-        .field("shape", &UiSprite::shape);
-  }
+  static void describe(scene::ClassBuilder<UiSprite>& c);
 
   /// Kept within 0 ... 1 (a crime rate above 1 shows a full star).
   void setFillAmount(float amount) { fillAmount = math::clamp01(amount); }

@@ -2,7 +2,9 @@
 
 #include "platform/animation/register_components.h"
 #include "platform/log/log.h"
-#include "support/scene_fixture.h"
+#include "platform/platform_services.h"
+#include "platform/scene/class_builder.h"
+#include "support/platform_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,11 +51,10 @@ constexpr const char* kGraph = R"({
     {"name": "Upper", "states": [{"name": "Arms", "length": 2, "loop": true}, {"name": "Wave", "length": 1}]}]
 })";
 
-class AnimationControllerTest : public testing::SceneFixture {
+class AnimationControllerTest : public testing::PlatformFixture {
  protected:
   AnimationControllerTest() {
-    registerComponents();
-    scene::ComponentRegistry::instance().add<Recorder>();
+    rt().classes().add<Recorder>();
     log::setConsoleEnabled(false);
     log::clearCaptured();
   }
@@ -340,7 +341,6 @@ class AnimationFileTest : public ::testing::Test {
              ("hw_anim_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(dir_ / "animations");
-    registerComponents();
     log::setConsoleEnabled(false);
     log::clearCaptured();
   }
@@ -350,7 +350,9 @@ class AnimationFileTest : public ::testing::Test {
   std::unique_ptr<scene::SceneRuntime> runtime() {
     scene::SceneRuntime::Options o;
     o.contentDir = dir_;
-    return std::make_unique<scene::SceneRuntime>(o);
+    auto rt = std::make_unique<scene::SceneRuntime>(o);
+    platform::installPlatformServices(*rt);
+    return rt;
   }
   AnimationController& controllerOn(scene::SceneRuntime& rt, const std::string& file) {
     auto& c = rt.createObject("Goat").addComponent<AnimationController>();

@@ -1,17 +1,16 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_source.h"
 #include "platform/log/log.h"
-#include "support/scene_fixture.h"
+#include "support/platform_fixture.h"
 
 #include <vector>
 
 namespace hw::audio {
 namespace {
 
-class SoundSourceTest : public testing::SceneFixture {
+class SoundSourceTest : public testing::PlatformFixture {
  protected:
-  SoundSourceTest() : mixer_(install(rt())) {
-    registerComponents();
+  SoundSourceTest() : mixer_(*rt().service<Mixer>()) {
     log::setConsoleEnabled(false);
     // 0.1 s of a constant level: lengths and mixed values are exact.
     mixer_.library().add(std::make_shared<const SoundClip>("tenth", std::vector<float>(100, 0.5f), 1000));
@@ -27,7 +26,9 @@ class SoundSourceTest : public testing::SceneFixture {
   Mixer& mixer_;
 };
 
-TEST_F(SoundSourceTest, InstallIsOncePerRuntime) { EXPECT_EQ(&install(rt()), &mixer_); }
+TEST_F(SoundSourceTest, InstallIsOncePerRuntime) {
+  EXPECT_EQ(&rt().emplaceService<Mixer>(rt().contentDir() / "sounds"), &mixer_);
+}
 
 TEST_F(SoundSourceTest, HeadlessMixerKeepsTimeAndStopsAtTheClipsEnd) {
   SoundSource& s = source();

@@ -1,4 +1,5 @@
 #include "platform/host/game_settings.h"
+#include "platform/platform_services.h"
 
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
@@ -34,8 +35,9 @@ TEST_F(GameSettingsTest, ShippedSettingsHoldEveryKey) {
   scene::SceneRuntime::Options o;
   o.contentDir = HW_SOURCE_CONTENT_DIR;
   scene::SceneRuntime rt(o);
-  const GameSettings& s = GameSettings::forRuntime(rt);
-  EXPECT_EQ(&GameSettings::forRuntime(rt), &s);
+  platform::installPlatformServices(rt);
+  ASSERT_NE(rt.service<GameSettings>(), nullptr);
+  const GameSettings& s = *rt.service<GameSettings>();
   EXPECT_TRUE(s.loaded());
   EXPECT_EQ(s.storeAppId(), "com.quillmoor.hornwild");
   EXPECT_EQ(s.storePageUrl(), "https://play.google.com/store/apps/details?id=com.quillmoor.hornwild&hl=en");

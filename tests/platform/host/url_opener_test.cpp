@@ -72,15 +72,15 @@ class UrlOpenerTest : public ::testing::Test {
   UrlOpenerTest() : trace_(tempPath("trace.jsonl")) {
     log::setConsoleEnabled(false);
     log::clearCaptured();
-    log::Trace::instance().open(trace_.string());
+    rt_.trace().open(trace_.string());
   }
   ~UrlOpenerTest() override {
-    log::Trace::instance().close();
+    rt_.trace().close();
     std::filesystem::remove(trace_);
   }
 
   std::vector<nlohmann::json> hostCalls() {
-    log::Trace::instance().close();
+    rt_.trace().close();
     std::vector<nlohmann::json> out;
     std::ifstream in(trace_);
     for (std::string line; std::getline(in, line);) {
@@ -95,14 +95,15 @@ class UrlOpenerTest : public ::testing::Test {
 };
 
 TEST_F(UrlOpenerTest, OncePerRuntimeAndHeadlessByDefault) {
-  UrlOpener& o = UrlOpener::forRuntime(rt_);
-  EXPECT_EQ(&UrlOpener::forRuntime(rt_), &o);
+  UrlOpener& o = rt_.emplaceService<UrlOpener>();
+  EXPECT_EQ(&rt_.emplaceService<UrlOpener>(), &o);
+  EXPECT_EQ(rt_.service<UrlOpener>(), &o);
   EXPECT_FALSE(o.launchBrowser());
   EXPECT_EQ(o.launcher(), "xdg-open");
 }
 
 TEST_F(UrlOpenerTest, EveryCallIsTracedAndLogged) {
-  UrlOpener& o = UrlOpener::forRuntime(rt_);
+  UrlOpener& o = rt_.emplaceService<UrlOpener>();
   EXPECT_TRUE(o.open("https://example.com/page?x=1"));
   EXPECT_FALSE(o.open("javascript:alert(1)"));
   EXPECT_FALSE(o.open("https://example.com/\nrm -rf"));
@@ -129,7 +130,7 @@ TEST_F(UrlOpenerTest, LauncherGetsTheUrlAsOneArgumentWithoutAShell) {
       << out.string() << "'\n";
   }
   ::chmod(script.c_str(), 0755);
-  UrlOpener& o = UrlOpener::forRuntime(rt_);
+  UrlOpener& o = rt_.emplaceService<UrlOpener>();
   o.setLaunchBrowser(true);
   o.setLauncher(script.string());
   // Shell syntax in a URL stays text: a shell would run the touch.
@@ -150,7 +151,7 @@ TEST_F(UrlOpenerTest, LauncherGetsTheUrlAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(UrlOpenerTest, MissingLauncherIsAnErrorNotACrash) {
-  UrlOpener& o = UrlOpener::forRuntime(rt_);
+  UrlOpener& o = rt_.emplaceService<UrlOpener>();
   o.setLaunchBrowser(true);
   o.setLauncher("/nonexistent/hornwild-browser");
   EXPECT_FALSE(o.open("https://example.com"));

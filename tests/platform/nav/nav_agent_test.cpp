@@ -5,7 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/nav/character_motor.h"
 #include "platform/nav/register_components.h"
-#include "support/scene_fixture.h"
+#include "support/platform_fixture.h"
 
 #include <numbers>
 
@@ -23,11 +23,9 @@ class Walker : public scene::Behaviour {
   bool crouch = false;
 };
 
-class NavTest : public testing::SceneFixture {
+class NavTest : public testing::PlatformFixture {
  protected:
   NavTest() {
-    registerComponents();
-    animation::registerComponents();
     log::setConsoleEnabled(false);
     log::clearCaptured();
   }

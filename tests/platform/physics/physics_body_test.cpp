@@ -134,7 +134,7 @@ TEST_F(PhysicsFixture, ADynamicBodyMovedByCodeIsTeleported) {
 
 std::vector<math::Vec3> runPile() {
   scene::SceneRuntime rt;
-  registerComponents();
+  registerClasses(rt.classes());
   install(rt);
   scene::SceneObject& ground = rt.createObject("Ground");
   ground.setPosition({0, -0.5f, 0});

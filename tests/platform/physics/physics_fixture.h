@@ -48,7 +48,7 @@ class PhysicsFixture : public ::testing::Test {
  protected:
   PhysicsFixture() {
     log::setConsoleEnabled(false);
-    registerComponents();
+    registerClasses(rt_.classes());
     world_ = &install(rt_);
   }
 

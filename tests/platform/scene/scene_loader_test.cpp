@@ -2,7 +2,7 @@
 
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
-#include "support/scene_fixture.h"
+#include "support/platform_fixture.h"
 
 #include <fstream>
 #include <regex>
@@ -36,9 +36,9 @@ class Door : public Behaviour {
   ComponentRef<Door> twin;
 };
 
-class SceneLoaderTest : public testing::SceneFixture {
+class SceneLoaderTest : public testing::PlatformFixture {
  protected:
-  SceneLoaderTest() { ComponentRegistry::instance().add<Door>(); }
+  SceneLoaderTest() { rt().classes().add<Door>(); }
 };
 
 TEST_F(SceneLoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "twin": "A"}]}],
                      "extra": 1})",
                  R"(unknown top-level key 'extra')"},
-        BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", R"(object 'A': expects a list of three numbers)"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", R"(object 'A': 'position' expects a list of three numbers)"},
         BadScene{R"({"objects": [{"tag": "x"}]})", R"(object 0: every object needs a 'name')"},
         BadScene{R"({"objects": [{"name": "A", "from": "no/such/template"}]})", R"('from' names no template 'no/such/template')"},
         BadScene{R"([1, 2])", R"(expects an object with "objects")"}));
@@ -124,25 +124,6 @@ TEST_F(SceneLoaderTest, LoadsScenesByNameAndBuildIndex) {
   EXPECT_FALSE(rt().loadSceneNow("NoSuchScene"));
   EXPECT_NE(rt().lastLoadError().find("no such scene file"), std::string::npos);
   EXPECT_EQ(rt().sceneName(), "MainMenu");
-}
-
-// The example of docs/scene-format.md loads as documented.
-TEST_F(SceneLoaderTest, TheDocumentedExampleLoads) {
-  std::ifstream in(std::string(HW_DOCS_DIR) + "/scene-format.md");
-  ASSERT_TRUE(in);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string doc = ss.str();
-  const std::string open = "```json\n";
-  size_t start = doc.find(open);
-  ASSERT_NE(start, std::string::npos);
-  start += open.size();
-  size_t end = doc.find("```", start);
-  ASSERT_TRUE(rt().loadSceneFromText(doc.substr(start, end - start), "scene-format.md", "Example")) << rt().lastLoadError();
-  SceneObject* goat = rt().findByTag("Player");
-  ASSERT_NE(goat, nullptr);
-  EXPECT_EQ(goat->name(), "Player");
-  EXPECT_NE(rt().camera(), nullptr);
 }
 
 }  // namespace

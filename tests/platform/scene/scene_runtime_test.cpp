@@ -1,6 +1,6 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/scene/class_builder.h"
-#include "support/scene_fixture.h"
+#include "support/platform_fixture.h"
 
 #include <string>
 #include <vector>
@@ -54,11 +54,11 @@ class Quiet : public Behaviour {
   static constexpr std::string_view kTypeName = "Quiet";
 };
 
-class SceneRuntimeTest : public testing::SceneFixture {
+class SceneRuntimeTest : public testing::PlatformFixture {
  protected:
   SceneRuntimeTest() {
     Recorder::log().clear();
-    ComponentRegistry::instance().add<Recorder>();
+    rt().classes().add<Recorder>();
   }
   Recorder& make(const std::string& label, SceneObject* parent = nullptr) {
     auto& o = rt().createObject(label, parent);
@@ -312,11 +312,11 @@ TEST_F(SceneRuntimeTest, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
 
 TEST_F(SceneRuntimeTest, ALoadRequestedDuringAFrameHappensAfterIt) {
   make("old");
-  rt().requestLoad(std::string("Gameplay"));
+  rt().requestLoad(std::string("test_ui_buttons"));
   EXPECT_NE(rt().findByName("old"), nullptr);
   frame();
   EXPECT_EQ(rt().findByName("old"), nullptr);
-  EXPECT_EQ(rt().sceneName(), "Gameplay");
+  EXPECT_EQ(rt().sceneName(), "test_ui_buttons");
 }
 
 }  // namespace

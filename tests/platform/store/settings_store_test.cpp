@@ -104,14 +104,16 @@ TEST_F(SettingsStoreTest, OnlyChangesMarkKeysDirty) {
 TEST_F(SettingsStoreTest, TraceGetsOneEventPerChangedValue) {
   TempDir dir;
   const auto tracePath = dir.path() / "trace.jsonl";
-  ASSERT_TRUE(log::Trace::instance().open(tracePath.string()));
+  log::Trace trace;
+  ASSERT_TRUE(trace.open(tracePath.string()));
+  log::TraceScope scope(trace);
   store->setInt("GameCoins", 10);
   store->setInt("GameCoins", 10);  // unchanged: no event
   store->setInt("GameCoins", 20);
   store->setFloat("crimeRate", 0.05f);
   store->setFloat("crimeRate", 0.05f);
   store->setInt("crimeRate", 0);  // type change is a change
-  log::Trace::instance().close();
+  trace.close();
 
   std::vector<nlohmann::json> events;
   std::ifstream in(tracePath);

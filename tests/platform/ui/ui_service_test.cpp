@@ -20,9 +20,9 @@ namespace {
 class UiServiceTest : public ::testing::Test {
  protected:
   UiServiceTest() : rt(options()) {
-    graphics::registerComponents();
-    registerComponents();
-    service = &install(rt);
+    graphics::registerClasses(rt.classes());
+    registerClasses(rt.classes());
+    service = &rt.emplaceService<UiService>();
     log::setConsoleEnabled(false);
   }
   ~UiServiceTest() override {

@@ -1,5 +1,6 @@
 #pragma once
-// The immediate-mode draw hook's canvas: behaviours put labels on screen each frame.
+// The immediate-mode draw hook's canvas: behaviours put labels on screen each frame. The hook
+// belongs to the scene layer; the window's UI drawer is one canvas, the headless recorder another.
 
 #include "platform/math/math.h"
 
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hw::ui {
+namespace hw::scene {
 
 struct ScreenRect {
   float x = 0, y = 0, width = 0, height = 0;  // pixels from the top-left corner
@@ -46,4 +47,4 @@ class RecordingDraw final : public ImmediateDraw {
   std::vector<Label> labels;
 };
 
-}  // namespace hw::ui
+}  // namespace hw::scene
