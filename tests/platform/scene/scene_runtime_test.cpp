@@ -2,8 +2,12 @@
 #include "platform/scene/class_builder.h"
 #include "support/platform_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace hw::scene {
 namespace {
@@ -317,6 +321,88 @@ TEST_F(SceneRuntimeTest, ALoadRequestedDuringAFrameHappensAfterIt) {
   frame();
   EXPECT_EQ(rt().findByName("old"), nullptr);
   EXPECT_EQ(rt().sceneName(), "test_ui_buttons");
+}
+
+}  // namespace
+}  // namespace hw::scene
+
+namespace hw::scene {
+namespace {
+
+// Counts its frames into a log shared by every class below, so the order of calls shows.
+std::vector<std::string>& hookOrder() {
+  static std::vector<std::string> order;
+  return order;
+}
+template <char Name>
+class Tick : public Behaviour {
+ public:
+  static constexpr char kName[2] = {Name, 0};
+  static constexpr std::string_view kTypeName = kName;
+  void start() override { hookOrder().push_back(std::string("start ") + Name + std::to_string(id)); }
+  void frameStep() override { hookOrder().push_back(std::string(1, Name) + std::to_string(id)); }
+  int id = 0;
+};
+
+TEST(SceneRuntimeHooks, RunClassByClassInRegistrationOrderThenCreationOrder) {
+  SceneRuntime rt;
+  rt.classes().add<Tick<'B'>>();
+  rt.classes().add<Tick<'A'>>();
+  hookOrder().clear();
+  rt.createObject("1").addComponent<Tick<'A'>>().id = 1;
+  rt.createObject("2").addComponent<Tick<'B'>>().id = 2;
+  rt.createObject("3").addComponent<Tick<'C'>>().id = 3;  // never registered: after the others
+  rt.createObject("4").addComponent<Tick<'A'>>().id = 4;
+  rt.createObject("5").addComponent<Tick<'B'>>().id = 5;
+  rt.runFrame(0.02f);
+  EXPECT_EQ(hookOrder(), (std::vector<std::string>{"start B2", "start B5", "start A1", "start A4", "start C3", "B2",
+                                                   "B5", "A1", "A4", "C3"}));
+}
+
+TEST(SceneRuntimeHooks, TwoRuntimesShareNoObjectsClassesOrTrace) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_two_runtimes_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  SceneRuntime one, two;
+  one.classes().add<Recorder>();
+  ASSERT_TRUE(one.trace().open((dir / "one.jsonl").string()));
+  ASSERT_TRUE(two.trace().open((dir / "two.jsonl").string()));
+
+  SceneObject& a = one.createObject("OnlyInOne");
+  SceneObject& b = two.createObject("OnlyInTwo");
+  // The same slot index in each table: a handle still finds its own runtime's object.
+  EXPECT_EQ(a.id().index, b.id().index);
+  ObjectRef ra = a.ref(), rb = b.ref();
+  EXPECT_EQ(ra.get(), &a);
+  EXPECT_EQ(rb.get(), &b);
+  EXPECT_EQ(one.findByName("OnlyInTwo"), nullptr);
+  EXPECT_EQ(two.findByName("OnlyInOne"), nullptr);
+  EXPECT_NE(one.classes().find("Recorder"), nullptr);
+  EXPECT_EQ(two.classes().find("Recorder"), nullptr);
+
+  const uint64_t before = two.transformWrites();
+  a.setPosition({1, 2, 3});
+  EXPECT_EQ(two.transformWrites(), before);
+  EXPECT_GT(one.transformWrites(), 0u);
+
+  two.destroyNow(&b);
+  EXPECT_EQ(rb.get(), nullptr);
+  EXPECT_EQ(ra.get(), &a);
+  one.runFrame(0.02f);
+  two.runFrame(0.02f);
+  two.spawn(two.createTemplate("Shell"), {0, 0, 0}, math::Quat(1, 0, 0, 0));
+  one.trace().close();
+  two.trace().close();
+
+  auto lines = [&](const char* file) {
+    std::ifstream in(dir / file);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all;
+  };
+  EXPECT_NE(lines("two.jsonl").find("OnlyInTwo"), std::string::npos);
+  EXPECT_NE(lines("two.jsonl").find("object_spawned"), std::string::npos);
+  EXPECT_EQ(lines("one.jsonl").find("OnlyInTwo"), std::string::npos);
+  EXPECT_EQ(lines("one.jsonl").find("object_spawned"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
