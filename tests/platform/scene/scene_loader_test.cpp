@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace hw::scene {
 namespace {
 
@@ -112,7 +114,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", R"(object 'A': 'position' expects a list of three numbers)"},
         BadScene{R"({"objects": [{"tag": "x"}]})", R"(object 0: every object needs a 'name')"},
         BadScene{R"({"objects": [{"name": "A", "from": "no/such/template"}]})", R"('from' names no template 'no/such/template')"},
-        BadScene{R"([1, 2])", R"(expects an object with "objects")"}));
+        BadScene{R"([1, 2])", R"(expects an object with "objects")"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "speed": 1e999}]}]})",
+                 R"(^content/scenes/Bad\.json: at line 1, column \d+: field 'speed': the number 1e999 is out of range$)"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "speed": -1e39}]}]})",
+                 R"(object 'A': component 'Door': field 'speed' expects a number between)"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1, 2, 1e39]}]})", R"(object 'A': 'position' expects a number between)"},
+        BadScene{R"({"objects": [{"name": "A", "rotation": [0, "x", 0]}]})", R"(object 'A': 'rotation' expects a list of numbers)"},
+        BadScene{R"({"templates": [{"name": "T", "children": [{"name": "c", "children": [{"name": "d", "from": "T"}]}]}],
+                     "objects": []})",
+                 R"(template 'T' contains a copy of itself \(T/c -> T\))"}));
+
+std::string nested(int depth) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST_F(SceneLoaderTest, TreesDeeperThanTheLimitAreRefusedWithoutExhaustingTheStack) {
+  ASSERT_TRUE(rt().loadSceneFromText(nested(SceneLoader::kMaxTreeDepth), "deep.json", "Deep")) << rt().lastLoadError();
+  for (int depth : {SceneLoader::kMaxTreeDepth + 1, 15000}) {
+    EXPECT_FALSE(rt().loadSceneFromText(nested(depth), "deeper.json", "Deeper"));
+    EXPECT_NE(rt().lastLoadError().find("nest deeper than 100 levels"), std::string::npos) << rt().lastLoadError();
+  }
+  // Trees made in code have no limit; naming the deepest object must still work.
+  SceneObject* o = &rt().createObject("root");
+  for (int i = 0; i < 15000; ++i) o = &rt().createObject("n", o);
+  EXPECT_EQ(o->path().size(), std::string("root").size() + 15000 * 2);
+}
+
+TEST(ResourceTemplates, AResourceThatCopiesItselfNamesTheChain) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_cycle_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "resources");
+  std::ofstream(dir / "resources" / "a.json") << R"({"name": "A", "children": [{"name": "viaB", "from": "b"}]})";
+  std::ofstream(dir / "resources" / "b.json") << R"({"name": "B", "children": [{"name": "viaA", "from": "a"}]})";
+  std::ofstream(dir / "resources" / "self.json") << R"({"name": "S", "children": [{"name": "me", "from": "self"}]})";
+  SceneRuntime::Options o;
+  o.contentDir = dir;
+  SceneRuntime rt(o);
+  std::string error;
+  EXPECT_EQ(rt.resourceTemplate("a", &error), nullptr);
+  EXPECT_NE(error.find("'a' contains a copy of itself (a -> b -> a)"), std::string::npos) << error;
+  EXPECT_EQ(rt.resourceTemplate("self", &error), nullptr);
+  EXPECT_NE(error.find("(self -> self)"), std::string::npos) << error;
+  EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "X", "from": "b"}]})", "s.json", "S"));
+  EXPECT_NE(rt.lastLoadError().find("contains a copy of itself (b -> a -> b)"), std::string::npos) << rt.lastLoadError();
+  std::filesystem::remove_all(dir);
+}
 
 TEST_F(SceneLoaderTest, LoadsScenesByNameAndBuildIndex) {
   ASSERT_FALSE(rt().buildScenes().empty());
