@@ -380,4 +380,4 @@ void Renderer::drawParticles(const CameraView& view) {
 
 // The sanitizers' leak check reads this list (when they are built in). D-Bus, which SDL starts
 // for the desktop session, keeps a buffer it never frees; that is not ours to fix.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }  // NOLINT(bugprone-reserved-identifier)

@@ -34,7 +34,7 @@ void alignedText(ImDrawList& list, const scene::ScreenRect& rect, std::string_vi
   const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
   const int index = static_cast<int>(align);
   const float column = static_cast<float>(index % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
-  const float row = static_cast<float>(index / 3) * 0.5f;     // 0 upper, 0.5 middle, 1 lower
+  const float row = static_cast<float>(index / 3) * 0.5f;     // NOLINT(bugprone-integer-division): 0 upper, 0.5 middle, 1 lower
   const ImVec2 at{rect.x + (rect.width - extent.x) * column, rect.y + (rect.height - extent.y) * row};
   list.AddText(font, size, at, color, begin, end);
 }

@@ -14,7 +14,8 @@ using animation::ParameterType;
 // Rejects keys the record does not have, so a misspelt key is an error, not a silent default.
 void onlyKeys(const nlohmann::json& j, const char* what, std::initializer_list<const char*> keys) {
   if (!j.is_object()) throw FieldError(std::string("expects ") + what + " as an object {...}");
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) != keys.end()) continue;
     std::string list;
     for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);

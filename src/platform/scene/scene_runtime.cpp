@@ -372,7 +372,7 @@ bool SceneRuntime::callOperation(Component& component, std::string_view operatio
 void SceneRuntime::runDelayedCalls() {
   scheduler_.runDueCalls([&](const Scheduler::DelayedCall& c) {
     // Dropped with its behaviour, also when the destroy was asked for this frame.
-    if (!c.object.get() || c.behaviour->dying_ || destroyRequested(c.behaviour->object())) return;
+    if (!c.object || c.behaviour->dying_ || destroyRequested(c.behaviour->object())) return;
     const OperationInfo& op = c.behaviour->classInfo().operations[c.operation];
     if (trace_.isOpen()) trace_.emit("delayed_call", {{"object", c.behaviour->object().path()}, {"operation", op.name}});
     op.call(*c.behaviour);

@@ -47,7 +47,7 @@ void Scheduler::destroyLater(ObjectRef object, float delaySeconds) {
 }
 
 void Scheduler::dropDeadDestroys() {
-  std::erase_if(destroys_, [](const TimedDestroy& d) { return !d.object.get(); });
+  std::erase_if(destroys_, [](const TimedDestroy& d) { return !d.object; });
 }
 
 }  // namespace hw::scene
