@@ -211,10 +211,12 @@ GameWindow::GameWindow(scene::SceneRuntime& runtime, WindowOptions options)
 GameWindow::~GameWindow() { close(); }
 
 bool GameWindow::open() {
+  if (parts_) return true;
   parts_ = std::make_unique<Parts>(runtime_, options_.fps);
   Parts& p = *parts_;
   std::string error;
-  if (!p.system.open(options_, error) || !(p.rendererReady = p.renderer.init(error))) {
+  if (p.system.open(options_, error)) p.rendererReady = p.renderer.init(error);
+  if (!p.rendererReady) {
     log::error("window: {}", error);
     parts_.reset();
     return false;
