@@ -20,7 +20,11 @@ std::string plain(double value) {
   return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  return out.append(1, '\'').append(text).append(1, '\'');
+}
 
 }  // namespace
 

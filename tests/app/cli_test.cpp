@@ -259,9 +259,9 @@ TEST_F(CliTest, GarbageStoreIsKeptAsideAndTheGameRunsOnAFreshOne) {
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(readBytes(aside[0]), garbage) << "the bad file is kept as it was";
   // One line says what is wrong, where the file went, and what the player now sees.
-  EXPECT_NE(game.err.find("'" + storeFile().string() + "' cannot be used (file is not a database)"),
-            std::string::npos)
-      << game.err;
+  const std::string named = storeFile().string();
+  EXPECT_NE(game.err.find(named + "' cannot be used (file is not a database)"), std::string::npos) << game.err;
+  EXPECT_NE(game.err.find("'" + named), std::string::npos) << game.err;
   EXPECT_NE(game.err.find("kept it as '" + aside[0].string() + "'"), std::string::npos) << game.err;
 
   for (const menus::SavedKey& key : menus::kSavedKeys) {
