@@ -32,8 +32,11 @@ int runSettings(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "settings folder (default: $XDG_DATA_HOME/hornwild)");
   try {
     app.parse(argc - 1, argv + 1);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
+    std::cerr << "hornwild settings: " << e.what() << " (see hornwild settings --help)\n";
+    return hw::app::kSettingsUsageError;
   }
   std::optional<std::filesystem::path> dir;
   if (!dataDir.empty()) dir = dataDir;

@@ -61,12 +61,12 @@ std::string checkDecimalNumber(std::string_view text, double min, double max) {
 
 CLI::Validator wholeNumber(long long min, long long max) {
   return CLI::Validator([min, max](std::string& text) { return checkWholeNumber(text, min, max); },
-                        "INT in [" + std::to_string(min) + " - " + std::to_string(max) + "]");
+                        "[" + std::to_string(min) + " - " + std::to_string(max) + "]");
 }
 
 CLI::Validator decimalNumber(double min, double max) {
   return CLI::Validator([min, max](std::string& text) { return checkDecimalNumber(text, min, max); },
-                        "NUMBER in [" + plain(min) + " - " + plain(max) + "]");
+                        "[" + plain(min) + " - " + plain(max) + "]");
 }
 
 }  // namespace hw::app

@@ -175,6 +175,7 @@ TEST_F(CliTest, OptionsThatCannotWorkAreRefusedInOneLine) {
       {{"--fps", "5"}, "--fps: '5' is out of range; give a whole number from 10 to 1000"},
       {{"--fps", "30"}, "--fps paces the window; a headless run steps --delta seconds a frame"},
       {{"--screenshot", shot}, "--screenshot takes a picture of the window, so it cannot go with --headless"},
+      {{"--bogus"}, "The following argument was not expected: --bogus"},
       {{"--trace", unwritable}, "cannot write the trace to '" + unwritable + "' (No such file or directory)"},
   };
   for (const Case& c : cases) {
@@ -285,6 +286,7 @@ TEST_F(CliTest, BadSettingsCommandsFailClearlyAndChangeNothing) {
       {{"set", "totalCoins", "99999999999"}, "is out of range"},
       {{"set", "crimeRate", "0.1x"}, "is not a finite number"},
       {{"frob"}, "unknown action 'frob'"},
+      {{"list", "--bogus"}, "hornwild settings: The following argument was not expected: --bogus"},
   };
   for (const Case& c : cases) {
     const RunResult r = settings(c.args);
