@@ -12,6 +12,7 @@ struct GameOptions {
   std::optional<std::string> scene;           // first scene; the build index 0 scene when absent
   std::optional<long long> frames;            // stop after this many frames
   std::optional<float> delta;                 // fixed frame time in seconds
+  std::optional<int> fps;                     // the window's frame-rate cap; its default when absent
   std::optional<std::filesystem::path> inputScript;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> dataDir;

@@ -163,7 +163,7 @@ int set(const std::string& key, const std::string& text, const std::optional<std
 int runSettingsCommand(const std::vector<std::string>& args,
                        const std::optional<std::filesystem::path>& dataDir, std::ostream& out,
                        std::ostream& err) {
-  if (args.empty()) return usage(err, "say what to do: list, get or set");
+  if (args.empty()) return usage(err, "say what to do: list, get KEY or set KEY VALUE");
   const std::string& verb = args[0];
   if (verb == "help" || verb == "--help" || verb == "-h") {
     out << kUsage;

@@ -20,6 +20,7 @@ int runWindow(Game& game) {
   w.fullscreen = o.fullscreen;
   w.mute = o.mute;
   w.delta = o.delta;
+  if (o.fps) w.fps = *o.fps;
   w.frames = o.frames;
   w.screenshot = o.screenshot;
   w.screenshotFrame = o.screenshotFrame;

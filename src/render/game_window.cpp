@@ -7,6 +7,7 @@
 #include "platform/ui/ui_service.h"
 #include "render/audio_device.h"
 #include "render/desktop_input.h"
+#include "render/frame_limiter.h"
 #include "render/imgui_backends.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
@@ -17,7 +18,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,8 +73,6 @@ class WindowSystem {
     }
     while (glGetError() != GL_NO_ERROR) {
     }  // glewInit leaves an error behind on core contexts
-    // Automated runs (a screenshot, a frame count) should not wait for the display.
-    SDL_GL_SetSwapInterval(o.screenshot || o.frames ? 0 : 1);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -139,6 +138,22 @@ class WindowDrawer final : public scene::FrameDrawer {
   math::Vec2 windowSize_{0.0f};
 };
 
+/// Vsync when the display refreshes at the cap (smoother than a sleep alone); the limiter runs
+/// either way, since many drivers accept a swap interval and still do not wait.
+void paceWithDisplay(SDL_Window* window, const WindowOptions& o) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const int refresh = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  // Automated runs (a screenshot, a frame count) should not wait for the display.
+  const bool automated = o.screenshot || o.frames;
+  const bool vsync = !automated && refresh > 0 && std::abs(refresh - o.fps) <= 1 && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
+  const std::string rate = refresh > 0 ? "the display refreshes at " + std::to_string(refresh) + " Hz"
+                                       : std::string("the display gives no refresh rate");
+  log::info("window: frame rate capped at {} a second ({}; {})", o.fps, vsync ? "vsync and a limiter" : "a limiter",
+            rate);
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -147,54 +162,14 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-WindowRun runGameWindow(scene::SceneRuntime& runtime, const WindowOptions& options) {
-  WindowRun run;
-  WindowSystem system;
-  std::string error;
-  if (!system.open(options, error)) {
-    log::error("window: {}", error);
-    return run;
-  }
-  Renderer renderer;
-  if (!renderer.init(error)) {
-    log::error("window: {}", error);
-    return run;
-  }
-  run.opened = true;
+struct GameWindow::Parts {
+  Parts(scene::SceneRuntime& runtime, int fps)
+      : desktop(touch, [this, &runtime](math::Vec2 p) { return ui && ui->buttonAt(runtime, p) != nullptr; }),
+        limiter(fps, clock) {}
 
-  // The game installs both before its first scene; a bare runtime gets them here.
-  ui::UiService& uiService = runtime.emplaceService<ui::UiService>();
-  audio::Mixer& mixer = runtime.emplaceService<audio::Mixer>(runtime.contentDir() / "sounds");
-  mixer.setMasterVolume(options.masterVolume);
-  AudioDevice audioDevice;
-  if (options.mute) {
-    mixer.setMuted(true);
-    log::info("audio: muted (--mute); no audio device opened");
-  } else if (!audioDevice.open(mixer)) {
-    reportNoAudioDevice(audioDevice.lastError());
-  }
-
-  TouchControls touch;
-  DesktopInput desktop(touch, [&](math::Vec2 p) { return uiService.buttonAt(runtime, p) != nullptr; });
-  runtime.input().addSource(&desktop);
-  runtime.input().addSource(&touch);
-  WindowDrawer drawer(renderer, uiService, touch);
-  runtime.setDrawer(&drawer);
-
-  std::vector<double> frameMs;
-  long long totalDrawCalls = 0;
-  size_t lastShapes = 0;
-  long long frame = 0;
-  bool quit = false;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  while (!quit) {
-    const auto frameStart = Clock::now();
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(system.window(), &ww, &wh);
-    SDL_GL_GetDrawableSize(system.window(), &dw, &dh);
-    const math::Vec2 windowSize{static_cast<float>(ww), static_cast<float>(wh)};
-
+  /// False when the player asked to leave (Escape, the window closed).
+  bool handleEvents(math::Vec2 windowSize) {
+    bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       ImGui_ImplSDL2_ProcessEvent(&e);
@@ -206,54 +181,149 @@ WindowRun runGameWindow(scene::SceneRuntime& runtime, const WindowOptions& optio
       }
       desktop.handleEvent(e, windowSize);
     }
-    if (quit) break;
+    return !quit;
+  }
 
-    uiService.setScreenSize(windowSize);
-    touch.setScreenSize(windowSize);
-    drawer.setSizes(dw, dh, windowSize);
+  WindowSystem system;
+  Renderer renderer;
+  bool rendererReady = false;
+  ui::UiService* ui = nullptr;
+  AudioDevice audioDevice;
+  TouchControls touch;
+  DesktopInput desktop;
+  std::unique_ptr<WindowDrawer> drawer;
+  bool attached = false;  // input sources and drawer are on the runtime
 
-    const auto now = Clock::now();
-    float delta = std::chrono::duration<float>(now - last).count();
-    last = now;
-    // Screenshots are taken of a repeatable frame: a fixed step unless one is given.
-    if (options.delta) delta = *options.delta;
-    else if (options.screenshot) delta = 1.0f / 60.0f;
-    delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
+  SteadyPaceClock clock;
+  FrameLimiter limiter;
+  double lastFrameStart = 0.0;
 
-    runtime.runFrame(delta);
-    ++frame;
-    totalDrawCalls += renderer.lastFrame().drawCalls;
-    lastShapes = renderer.lastFrame().shapes;
+  long long frame = 0;
+  double startGameTime = 0.0;
+  std::vector<double> frameMs;
+  long long totalDrawCalls = 0;
+  size_t lastShapes = 0;
+};
 
-    if (options.screenshot && frame == options.screenshotFrame) {
-      if (writeScreenshot(*options.screenshot, dw, dh, error)) {
-        log::info("screenshot: frame {} written to {}", frame, options.screenshot->string());
-      } else {
-        log::error("screenshot: {}", error);
-        run.exitCode = 1;
-      }
-      quit = true;
+GameWindow::GameWindow(scene::SceneRuntime& runtime, WindowOptions options)
+    : runtime_(runtime), options_(std::move(options)) {}
+
+GameWindow::~GameWindow() { close(); }
+
+bool GameWindow::open() {
+  if (parts_) return true;
+  parts_ = std::make_unique<Parts>(runtime_, options_.fps);
+  Parts& p = *parts_;
+  std::string error;
+  if (p.system.open(options_, error)) p.rendererReady = p.renderer.init(error);
+  if (!p.rendererReady) {
+    log::error("window: {}", error);
+    parts_.reset();
+    return false;
+  }
+  run_.opened = true;
+  paceWithDisplay(p.system.window(), options_);
+
+  // The game installs both before its first scene; a bare runtime gets them here.
+  p.ui = &runtime_.emplaceService<ui::UiService>();
+  audio::Mixer& mixer = runtime_.emplaceService<audio::Mixer>(runtime_.contentDir() / "sounds");
+  mixer.setMasterVolume(options_.masterVolume);
+  if (options_.mute) {
+    mixer.setMuted(true);
+    log::info("audio: muted (--mute); no audio device opened");
+  } else if (!p.audioDevice.open(mixer)) {
+    reportNoAudioDevice(p.audioDevice.lastError());
+  }
+
+  runtime_.input().addSource(&p.desktop);
+  runtime_.input().addSource(&p.touch);
+  p.drawer = std::make_unique<WindowDrawer>(p.renderer, *p.ui, p.touch);
+  runtime_.setDrawer(p.drawer.get());
+  p.attached = true;
+  p.startGameTime = runtime_.clock().unscaledTime;
+  // The first frame has no frame before it: it counts as one period long.
+  p.lastFrameStart = p.clock.now() - p.limiter.period();
+  return true;
+}
+
+bool GameWindow::frame() {
+  if (!parts_) return false;
+  Parts& p = *parts_;
+  p.limiter.waitForNextFrame();
+  const double frameStart = p.clock.now();
+
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(p.system.window(), &ww, &wh);
+  SDL_GL_GetDrawableSize(p.system.window(), &dw, &dh);
+  const math::Vec2 windowSize{static_cast<float>(ww), static_cast<float>(wh)};
+  if (!p.handleEvents(windowSize)) return false;
+  p.ui->setScreenSize(windowSize);
+  p.touch.setScreenSize(windowSize);
+  p.drawer->setSizes(dw, dh, windowSize);
+
+  float delta = static_cast<float>(frameStart - p.lastFrameStart);
+  p.lastFrameStart = frameStart;
+  // Screenshots are taken of a repeatable frame: a fixed step unless one is given.
+  if (options_.delta) delta = *options_.delta;
+  else if (options_.screenshot) delta = 1.0f / 60.0f;
+  delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
+
+  runtime_.runFrame(delta);
+  ++p.frame;
+  p.totalDrawCalls += p.renderer.lastFrame().drawCalls;
+  p.lastShapes = p.renderer.lastFrame().shapes;
+
+  bool more = true;
+  if (options_.screenshot && p.frame == options_.screenshotFrame) {
+    std::string error;
+    if (writeScreenshot(*options_.screenshot, dw, dh, error)) {
+      log::info("screenshot: frame {} written to {}", p.frame, options_.screenshot->string());
+    } else {
+      log::error("screenshot: {}", error);
+      run_.exitCode = 1;
     }
-    SDL_GL_SwapWindow(system.window());
-    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
-    if (runtime.quitRequested() || runtime.shutDown()) quit = true;
-    if (options.frames && frame >= *options.frames) quit = true;
+    more = false;
   }
+  SDL_GL_SwapWindow(p.system.window());
+  p.frameMs.push_back((p.clock.now() - frameStart) * 1000.0);
+  if (runtime_.quitRequested() || runtime_.shutDown()) more = false;
+  if (options_.frames && p.frame >= *options_.frames) more = false;
+  return more;
+}
 
-  if (options.screenshot && frame < options.screenshotFrame) {
-    log::error("screenshot: the run ended at frame {}, before frame {} (--at-frame); nothing written", frame,
-               options.screenshotFrame);
-    run.exitCode = 1;
+WindowRun GameWindow::close() {
+  if (!parts_) return run_;
+  Parts& p = *parts_;
+  if (options_.screenshot && p.frame < options_.screenshotFrame) {
+    log::error("screenshot: the run ended at frame {}, before frame {} (--at-frame); nothing written", p.frame,
+               options_.screenshotFrame);
+    run_.exitCode = 1;
   }
-  if (frame > 0)
-    log::info("window stats: {} frames, median frame {:.2f} ms, {:.1f} draw calls per frame, {} shapes in the last frame",
-              frame, median(frameMs), static_cast<double>(totalDrawCalls) / static_cast<double>(frame), lastShapes);
-  runtime.setDrawer(nullptr);
-  runtime.input().removeSource(&touch);
-  runtime.input().removeSource(&desktop);
-  audioDevice.close();  // before the mixer goes with the runtime
-  renderer.release();
-  return run;
+  if (p.frame > 0) {
+    // Game time, not wall time: it is what the game's rules saw, and what a test can check.
+    const double gameTime = runtime_.clock().unscaledTime - p.startGameTime;
+    log::info("window stats: {} frames in {:.3f} s of game time ({:.1f} a second, cap {}), median frame {:.2f} ms, "
+              "{:.1f} draw calls per frame, {} shapes in the last frame",
+              p.frame, gameTime, gameTime > 0.0 ? static_cast<double>(p.frame) / gameTime : 0.0, options_.fps,
+              median(p.frameMs), static_cast<double>(p.totalDrawCalls) / static_cast<double>(p.frame), p.lastShapes);
+  }
+  if (p.attached) {
+    runtime_.setDrawer(nullptr);
+    runtime_.input().removeSource(&p.touch);
+    runtime_.input().removeSource(&p.desktop);
+  }
+  p.audioDevice.close();  // before the mixer goes with the runtime
+  if (p.rendererReady) p.renderer.release();
+  parts_.reset();
+  return run_;
+}
+
+WindowRun runGameWindow(scene::SceneRuntime& runtime, const WindowOptions& options) {
+  GameWindow window(runtime, options);
+  if (!window.open()) return window.close();
+  while (window.frame()) {
+  }
+  return window.close();
 }
 
 }  // namespace hw::render

@@ -4,6 +4,7 @@
 // frames until the window is closed, Escape is pressed or the game asks to quit.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace hw::scene {
@@ -19,6 +20,7 @@ struct WindowOptions {
   bool mute = false;                // no device opened; the mixer keeps time silently
   float masterVolume = 1.0f;        // 0 ... 1
   std::optional<float> delta;       // fixed frame time, seconds; real time when absent
+  int fps = 60;                     // frame-rate cap: the game's per-frame rules are tuned for 60
   std::optional<long long> frames;  // stop after this many frames
   std::optional<std::filesystem::path> screenshot;  // PNG of frame `screenshotFrame`, then stop
   long long screenshotFrame = 1;    // 1 = the first frame
@@ -29,8 +31,34 @@ struct WindowRun {
   int exitCode = 0;     // 1 when a screenshot was asked for and not written
 };
 
-/// Runs frames in a window. It does not run the quit path: the caller shuts the game down
-/// after it returns (so Escape and closing the window both end in the same place).
+/// The window over a runtime: open() sets it up, frame() runs one paced frame, close() tears
+/// it down and reports. None of them runs the game's quit path: the caller shuts the game
+/// down afterwards, so Escape and closing the window both end in the same place.
+class GameWindow {
+ public:
+  GameWindow(scene::SceneRuntime& runtime, WindowOptions options);
+  ~GameWindow();  // closes when still open
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  /// Window, GL context, renderer, UI, audio and input sources. False (logged) when no window
+  /// could be made; nothing is left attached to the runtime then.
+  bool open();
+  /// Events, one frame of the game, the screenshot when due, the swap. False once the run
+  /// should end (Escape, the window closed, a quit request, --frames or the screenshot done).
+  bool frame();
+  /// Detaches from the runtime, logs the window stats and releases everything. Safe to call twice.
+  WindowRun close();
+
+ private:
+  struct Parts;
+  scene::SceneRuntime& runtime_;
+  WindowOptions options_;
+  std::unique_ptr<Parts> parts_;
+  WindowRun run_;
+};
+
+/// open(), frame() until it says stop, close().
 WindowRun runGameWindow(scene::SceneRuntime& runtime, const WindowOptions& options);
 
 }  // namespace hw::render

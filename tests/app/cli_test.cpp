@@ -7,10 +7,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,7 +42,8 @@ class CliTest : public ::testing::Test {
   /// Runs the executable with `args` and no shell in between, so paths need no quoting.
   /// XDG_DATA_HOME points into the temp folder: a run that forgets --data-dir must never
   /// touch the real store of whoever runs the tests.
-  RunResult run(const std::vector<std::string>& args) {
+  /// `unset` names environment variables the run goes without (e.g. DISPLAY).
+  RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {}) {
     const fs::path outFile = dir.path() / "stdout.txt";
     const fs::path errFile = dir.path() / "stderr.txt";
     std::vector<std::string> words{HW_BINARY};
@@ -50,8 +53,14 @@ class CliTest : public ::testing::Test {
     argv.push_back(nullptr);
 
     std::vector<std::string> envWords{"XDG_DATA_HOME=" + xdgHome().string()};
+    auto kept = [&unset](std::string_view entry) {
+      if (entry.starts_with("XDG_DATA_HOME=")) return false;
+      for (const std::string& name : unset)
+        if (entry.starts_with(name + "=")) return false;
+      return true;
+    };
     for (char** e = environ; *e; ++e)
-      if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) envWords.emplace_back(*e);
+      if (kept(*e)) envWords.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& w : envWords) envp.push_back(w.data());
     envp.push_back(nullptr);
@@ -98,17 +107,116 @@ class CliTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(CliTest, GameplayRunLeavesCoinsAndCrimeRateAtZero) {
-  if (!fs::exists(kContentDir / "scenes" / "Gameplay.json")) GTEST_SKIP() << "no Gameplay scene yet";
-  const RunResult game = run({"--headless", "--scene", "Gameplay", "--frames", "120", "--data-dir", dataDir().string()});
+// A run's coins and crime rate are for that run only: the goat earns both (the demo script
+// ropes a pedestrian and kills), and the quit path puts both back to 0. Seeded values from
+// an earlier run are cleared too; the banked total is not the run's and stays.
+TEST_F(CliTest, RunEarningsAreResetWhenTheGameQuits) {
+  ASSERT_EQ(settings({"set", "crimeRate", "0.5"}).exitCode, 0);
+  ASSERT_EQ(settings({"set", "GameCoins", "40"}).exitCode, 0);
+  ASSERT_EQ(settings({"set", "totalCoins", "300"}).exitCode, 0);
+  const fs::path trace = dir.path() / "run.jsonl";
+  const RunResult game = run({"--headless", "--scene", "Gameplay", "--frames", "120", "--input",
+                              (kContentDir / "demo" / "rope_demo.input").string(), "--trace", trace.string(),
+                              "--data-dir", dataDir().string()});
   ASSERT_EQ(game.exitCode, 0) << game.err;
-  EXPECT_TRUE(fs::is_regular_file(storeFile())) << "the game opens its store in --data-dir";
 
-  for (const char* key : {"GameCoins", "crimeRate"}) {
-    const RunResult get = settings({"get", key});
-    EXPECT_EQ(get.exitCode, 0) << get.err;
-    EXPECT_EQ(get.out, "0\n") << key;
+  // The run did earn: without that, the resets below would hold with no reset at all.
+  int earnedCoins = 0;
+  double raisedCrime = 0.0;
+  const std::string lines = readBytes(trace);
+  size_t pos = 0;
+  while (pos < lines.size()) {
+    size_t end = lines.find('\n', pos);
+    if (end == std::string::npos) end = lines.size();
+    const auto line = nlohmann::json::parse(lines.substr(pos, end - pos), nullptr, false);
+    pos = end + 1;
+    if (line.is_discarded() || line.value("event", "") != "store_write") continue;
+    if (line.value("key", "") == "GameCoins") earnedCoins = std::max(earnedCoins, line.value("value", 0));
+    if (line.value("key", "") == "crimeRate") raisedCrime = std::max(raisedCrime, line.value("value", 0.0));
   }
+  EXPECT_GT(earnedCoins, 0) << "the demo's kill pays coins";
+  EXPECT_GT(raisedCrime, 0.5) << "the kill raises the crime rate seeded at 0.5";
+
+  const struct {
+    const char* key;
+    const char* after;
+  } expected[] = {{"GameCoins", "0"}, {"crimeRate", "0"}, {"totalCoins", "300"}};
+  for (const auto& e : expected) {
+    const RunResult get = settings({"get", e.key});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, std::string(e.after) + "\n") << e.key;
+  }
+}
+
+// What cannot work is refused before the game starts: one line naming the problem, exit 2,
+// and nothing written where the run would have written.
+TEST_F(CliTest, OptionsThatCannotWorkAreRefusedInOneLine) {
+  const std::string data = dataDir().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // the line starts so
+  };
+  const std::string shot = (dir.path() / "shot.png").string();
+  const std::string unwritable = (dir.path() / "no-such-folder" / "trace.jsonl").string();
+  const Case cases[] = {
+      {{"--delta", "nan"}, "--delta: 'nan' is not a finite number; give a number from 0.0001 to 1"},
+      {{"--delta", "inf"}, "--delta: 'inf' is not a finite number"},
+      {{"--delta", "0"}, "--delta: '0' is out of range; give a number from 0.0001 to 1"},
+      {{"--delta", "-0.02"}, "--delta: '-0.02' is out of range"},
+      {{"--delta", "fast"}, "--delta: 'fast' is not a number"},
+      {{"--frames", "abc"}, "--frames: 'abc' is not a number; give a whole number from 0 to 1000000000"},
+      {{"--frames", "-3"}, "--frames: '-3' is out of range; give a whole number from 0 to 1000000000"},
+      {{"--frames", "1e99"}, "--frames: '1e99' is not a whole number"},
+      {{"--frames", "99999999999999999999"}, "--frames: '99999999999999999999' is out of range"},
+      {{"--seed", "-1"}, "--seed: '-1' is out of range; give a whole number from 0 to 4294967295"},
+      {{"--width", "wide"}, "--width: 'wide' is not a number; give a whole number from 160 to 16384"},
+      {{"--at-frame", "0"}, "--at-frame: '0' is out of range"},
+      {{"--fps", "abc"}, "--fps: 'abc' is not a number; give a whole number from 10 to 1000"},
+      {{"--fps", "5"}, "--fps: '5' is out of range; give a whole number from 10 to 1000"},
+      {{"--fps", "30"}, "--fps paces the window; a headless run steps --delta seconds a frame"},
+      {{"--screenshot", shot}, "--screenshot takes a picture of the window, so it cannot go with --headless"},
+      {{"--bogus"}, "The following argument was not expected: --bogus"},
+      {{"--trace", unwritable}, "cannot write the trace to '" + unwritable + "' (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--frames", "5", "--data-dir", data};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult r = run(args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_TRUE(r.err.starts_with("hornwild: " + c.says)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dataDir())) << "a refused run opens no store";
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST_F(CliTest, AScreenshotWithoutADisplayIsRefused) {
+  const fs::path shot = dir.path() / "shot.png";
+  const RunResult r = run({"--scene", "Gameplay", "--screenshot", shot.string(), "--data-dir", dataDir().string()},
+                          {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("--screenshot needs a window"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(shot));
+  EXPECT_FALSE(fs::exists(dataDir()));
+}
+
+// Without a display the window run falls back to the headless demo, which is still a good run.
+TEST_F(CliTest, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
+  const RunResult r = run({"--frames", "3", "--fps", "30", "--data-dir", dataDir().string()}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("no display found; running the headless demo instead"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, SettingsAloneSaysWhatItTakes) {
+  const RunResult r = run({"settings"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("hornwild settings: say what to do: list, get KEY or set KEY VALUE"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("required"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(xdgHome())) << "usage opens no store";
 }
 
 TEST_F(CliTest, ValueSetInOneProcessIsReadInAnother) {
@@ -152,9 +260,9 @@ TEST_F(CliTest, GarbageStoreIsKeptAsideAndTheGameRunsOnAFreshOne) {
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(readBytes(aside[0]), garbage) << "the bad file is kept as it was";
   // One line says what is wrong, where the file went, and what the player now sees.
-  EXPECT_NE(game.err.find("'" + storeFile().string() + "' cannot be used (file is not a database)"),
-            std::string::npos)
-      << game.err;
+  const std::string named = storeFile().string();
+  EXPECT_NE(game.err.find(named + "' cannot be used (file is not a database)"), std::string::npos) << game.err;
+  EXPECT_NE(game.err.find("'" + named), std::string::npos) << game.err;
   EXPECT_NE(game.err.find("kept it as '" + aside[0].string() + "'"), std::string::npos) << game.err;
 
   for (const menus::SavedKey& key : menus::kSavedKeys) {
@@ -178,6 +286,7 @@ TEST_F(CliTest, BadSettingsCommandsFailClearlyAndChangeNothing) {
       {{"set", "totalCoins", "99999999999"}, "is out of range"},
       {{"set", "crimeRate", "0.1x"}, "is not a finite number"},
       {{"frob"}, "unknown action 'frob'"},
+      {{"list", "--bogus"}, "hornwild settings: The following argument was not expected: --bogus"},
   };
   for (const Case& c : cases) {
     const RunResult r = settings(c.args);

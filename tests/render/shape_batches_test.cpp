@@ -5,6 +5,7 @@
 #include "platform/graphics/shape_renderer.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace hw::render {
@@ -24,7 +25,7 @@ math::Vec3 apply(const math::Mat4& m, const math::Vec3& p) { return math::Vec3(m
 TEST(ShapeBatches, ManyBoxesShareOneBatch) {
   scene::SceneRuntime rt;
   auto& city = rt.createObject("City");
-  for (int i = 0; i < 1000; ++i) addShape(rt.createObject("b" + std::to_string(i), &city), ShapeKind::Box);
+  for (int i = 0; i < 1000; ++i) addShape(rt.createObject(fmt::format("b{}", i), &city), ShapeKind::Box);
   ShapeBatches batches;
   batches.collect(rt);
   EXPECT_EQ(batches.shapes(MeshKind::Box).size(), 1000u);

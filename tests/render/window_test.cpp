@@ -155,6 +155,46 @@ TEST(WindowAudio, DeviceOpensOrTheGameSaysNoneWasFound) {
   EXPECT_EQ(muted.output.find("Hz stereo on"), std::string::npos) << muted.output;
 }
 
+struct WindowStats {
+  long long frames = -1;
+  double gameSeconds = -1.0;
+};
+
+/// "window stats: N frames in T s of game time ..." from the game's own log.
+WindowStats readWindowStats(const std::string& output) {
+  WindowStats stats;
+  const size_t at = output.find("window stats: ");
+  if (at != std::string::npos)
+    std::sscanf(output.c_str() + at, "window stats: %lld frames in %lf s of game time", &stats.frames,
+                &stats.gameSeconds);
+  return stats;
+}
+
+// The cap is read from what the game says it ran: frames against the game time its clock
+// advanced. A limiter never lets frames come faster than the cap, however fast the machine;
+// how far below the cap a slow machine falls is not a test's business.
+TEST(WindowPace, FramesComeNoFasterThanTheCap) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
+  TempDir dir;
+  const std::string common = " --scene test_ui_buttons --mute --width 320 --height 180 --frames 40 --data-dir '" +
+                             (dir.path() / "data").string() + "'";
+  const struct {
+    const char* flag;
+    int cap;
+  } cases[] = {{"--fps 20", 20}, {"--fps 30", 30}, {"", 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    const RunResult run = runGame(c.flag + common);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("frame rate capped at " + std::to_string(c.cap) + " a second"), std::string::npos)
+        << run.output;
+    const WindowStats stats = readWindowStats(run.output);
+    ASSERT_EQ(stats.frames, 40) << run.output;
+    ASSERT_GT(stats.gameSeconds, 0.0) << run.output;
+    EXPECT_LE(static_cast<double>(stats.frames) / stats.gameSeconds, c.cap * 1.01) << run.output;
+  }
+}
+
 TEST(Screenshot, FlipRowsReversesRowOrder) {
   std::vector<uint8_t> px{1, 2, 3, 4, 5, 6};  // 1 x 3, two channels... laid out as rows of 2 bytes
   flipRows(px, 1, 3, 2);

@@ -13,7 +13,7 @@ Mixer* SoundSource::mixer() const {
   static bool warned = false;
   if (!m && !warned) {
     warned = true;
-    log::warn("a SoundSource on '{}' has no sound mixer to play on; install one with hw::audio::install(runtime)",
+    log::warn("a SoundSource on '{}' has no sound mixer to play on; install one with runtime.emplaceService<hw::audio::Mixer>(...)",
               object().path());
   }
   return m;

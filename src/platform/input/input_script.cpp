@@ -59,7 +59,10 @@ std::string parseLine(std::string_view line, InputScript::Event& event, std::vec
     return "expects a command after the frame number (" + std::string(kCommandList) + ")";
   const std::string_view command = tokens[1];
   const std::vector<std::string_view> args(tokens.begin() + 2, tokens.end());
-  const std::string quoted = "'" + std::string(command) + "'";
+  // Appended rather than "'" + string + "'": GCC 12 at -O3 reports a false overlap in that form.
+  std::string quoted;
+  quoted.reserve(command.size() + 2);
+  quoted.append(1, '\'').append(command).append(1, '\'');
 
   if (command == "down" || command == "up" || command == "tap") {
     if (args.empty()) return quoted + " expects a key name; " + std::string(kKeyHint);

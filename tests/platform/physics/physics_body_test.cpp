@@ -2,6 +2,8 @@
 
 #include "physics_fixture.h"
 
+#include <fmt/format.h>
+
 namespace hw::physics::testing {
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(PhysicsFixture, ExplosionForceFallsOffLinearlyAndStopsAtTheRadius) {
   const float distances[] = {1.0f, 2.0f, 3.0f, 5.0f};
   std::vector<scene::SceneObject*> bodies;
   for (size_t i = 0; i < std::size(distances); ++i) {
-    scene::SceneObject& o = dynamicBox("B" + std::to_string(i), {distances[i], 0, 10.0f * static_cast<float>(i)}, 2.0f, {0.2f, 0.2f, 0.2f});
+    scene::SceneObject& o = dynamicBox(fmt::format("B{}", i), {distances[i], 0, 10.0f * static_cast<float>(i)}, 2.0f, {0.2f, 0.2f, 0.2f});
     body(o).setUseGravity(false);
     body(o).addExplosionForce(8.0f, {0, 0, 10.0f * static_cast<float>(i)}, 4.0f, 0.0f, ForceMode::VelocityChange);
     bodies.push_back(&o);

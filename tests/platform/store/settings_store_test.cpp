@@ -4,6 +4,7 @@
 #include "platform/log/trace.h"
 #include "platform/store/store_test_support.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -167,19 +168,19 @@ TEST_F(SettingsStoreFileTest, ValuesSurviveReopenBitExact) {
                           std::numeric_limits<float>::quiet_NaN()};
   {
     auto store = SettingsStore::open(dir.path());
-    for (std::size_t i = 0; i < std::size(ints); ++i) store->setInt("i" + std::to_string(i), ints[i]);
-    for (std::size_t i = 0; i < std::size(floats); ++i) store->setFloat("f" + std::to_string(i), floats[i]);
+    for (std::size_t i = 0; i < std::size(ints); ++i) store->setInt(fmt::format("i{}", i), ints[i]);
+    for (std::size_t i = 0; i < std::size(floats); ++i) store->setFloat(fmt::format("f{}", i), floats[i]);
     store->setInt("retyped", 4);
     store->setFloat("retyped", 0.25f);
   }  // the destructor flushes
   auto store = SettingsStore::open(dir.path());
   for (std::size_t i = 0; i < std::size(ints); ++i) {
-    const std::string key = "i" + std::to_string(i);
+    const std::string key = fmt::format("i{}", i);
     EXPECT_EQ(store->typeOf(key), ValueType::Int) << key;
     EXPECT_EQ(store->getInt(key), ints[i]) << key;
   }
   for (std::size_t i = 0; i < std::size(floats); ++i) {
-    const std::string key = "f" + std::to_string(i);
+    const std::string key = fmt::format("f{}", i);
     EXPECT_EQ(store->typeOf(key), ValueType::Float) << key;
     if (std::isnan(floats[i]))
       EXPECT_TRUE(std::isnan(store->getFloat(key))) << key;
