@@ -191,7 +191,8 @@ void AnimationController::play(std::string_view state, int layer, float normaliz
     warnOnce("s:" + std::string(state), "play: layer '" + l.name + "' has no state '" + std::string(state) + "'");
     return;
   }
-  double t = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) * l.states[s].length : 0.0;
+  if (!(normalizedTime >= 0.0f) && runs_[layer].state == s) return;
+  double t = std::isfinite(normalizedTime) && normalizedTime > 0.0f ? normalizedTime * l.states[s].length : 0.0;
   enter(static_cast<size_t>(layer), s, t);
 }
 

@@ -55,8 +55,11 @@ class AnimationController : public scene::Behaviour {
   bool getTrigger(std::string_view name) const;
   bool hasParameter(std::string_view name) const { return parameterIndex(name) >= 0; }
 
-  /// Jumps to a state of a layer at a normalised time (0 = its start). Unknown names are logged.
-  void play(std::string_view state, int layer = 0, float normalizedTime = 0.0f);
+  /// Jumps to a state of a layer at a normalised time (0 = its start). Without a time, a layer
+  /// already in that state continues it (so playing it every frame plays it through), and any
+  /// other starts it from 0. Unknown names are logged.
+  void play(std::string_view state, int layer = 0, float normalizedTime = kContinue);
+  static constexpr float kContinue = -1.0f;  // any time below 0 means this
   /// Moves to a state from its start, fading the pose over `seconds` as a transition would.
   void crossFade(std::string_view state, float seconds, int layer = 0);
   /// How far a layer's fade has come: 0 at its start, 1 when done or when there is none.

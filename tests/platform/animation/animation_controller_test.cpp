@@ -24,7 +24,7 @@ class Recorder : public scene::Behaviour {
   void hit() { ++hits; }
   void restart() {
     ++restarts;
-    object().component<AnimationController>()->play("Attack");
+    object().component<AnimationController>()->play("Attack", 0, 0.0f);
   }
   int steps = 0, hits = 0, restarts = 0;
 };
@@ -215,6 +215,32 @@ TEST_F(AnimationControllerTest, EventCallingPlayRestartsTheStateWithoutAnExtraTr
   EXPECT_EQ(recorder().restarts, 1);
   EXPECT_EQ(a.currentState(), "Attack");
   EXPECT_LT(a.normalizedTime(), 0.1f);
+}
+
+TEST_F(AnimationControllerTest, PlayingTheCurrentStateContinuesItUnlessGivenATime) {
+  auto& a = goat();
+  struct Row {
+    const char* state;
+    float time;      // kContinue: none given
+    float expected;  // normalised time after the call
+  };
+  // Each row follows 0.1 s in Attack (0.5 s long): 0.2 of a pass.
+  const std::vector<Row> rows{{"Attack", AnimationController::kContinue, 0.2f}, {"Attack", 0.0f, 0.0f},
+                              {"Attack", 0.5f, 0.5f}, {"Attack", -3.0f, 0.2f}};
+  for (const Row& r : rows) {
+    a.play("Attack", 0, 0.0f);
+    frames(5);
+    a.play(r.state, 0, r.time);
+    EXPECT_NEAR(a.normalizedTime(), r.expected, 1e-4f) << r.time;
+  }
+  // Played every frame, it plays through to its exit.
+  a.play("Idle", 0, 0.0f);
+  for (int i = 0; i < 20; ++i) {
+    a.play("Attack");
+    frame();
+  }
+  EXPECT_NEAR(a.normalizedTime(), 0.8f, 1e-4f);
+  EXPECT_EQ(recorder().hits, 1);
 }
 
 TEST_F(AnimationControllerTest, LayersRunApartAndPlayPicksOne) {

@@ -263,7 +263,7 @@ TEST_F(PoseTest, BlendChildSpeedsSetHowFastTheStateRuns) {
   const std::vector<Row> rows{{1.0f, 1.0f}, {2.0f, 3.0f}, {1.5f, 2.0f}, {0.0f, 1.0f}};
   for (const Row& r : rows) {
     a.setFloat("Speed", r.speed);
-    a.play("Go");
+    a.play("Go", 0, 0.0f);
     frames(10);
     EXPECT_NEAR(a.normalizedTime(), 0.2f * r.rate, 1e-4f) << r.speed;
   }
