@@ -215,7 +215,7 @@ def goat_clips():
 # Pedestrians: the ragdoll figures' bones, each at the middle of its limb.
 THIGH_TOP = (0, 0.25, 0)
 SHIN_TOP = (0, 0.2, 0)
-SHOULDER = (0, 0.27, 0)
+SHOULDER = (0, 0.1, 0)
 
 
 def human_gait(length, stride, knee, arm, bob, lean):

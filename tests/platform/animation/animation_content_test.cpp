@@ -1,0 +1,132 @@
+// The committed controllers and clips read cleanly and fit the figures they are made for.
+#include "platform/animation/animation_controller.h"
+#include "platform/animation/animation_library.h"
+#include "platform/log/log.h"
+#include "support/platform_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace hw::animation {
+namespace {
+
+class AnimationContentTest : public testing::PlatformFixture {
+ protected:
+  AnimationContentTest() {
+    log::setConsoleEnabled(false);
+    log::clearCaptured();
+  }
+
+  // A copy of a content template carrying a controller of a content file.
+  AnimationController& figure(const std::string& from, const std::string& controller) {
+    nlohmann::json scene = {
+        {"objects",
+         {{{"name", "Figure"},
+           {"from", from},
+           {"components", {{{"type", "AnimationController"}, {"controller", controller}}}}}}}};
+    EXPECT_TRUE(rt().loadSceneFromText(scene.dump(), "figure.json", "Figure")) << rt().lastLoadError();
+    return *rt().findByName("Figure")->component<AnimationController>();
+  }
+};
+
+TEST_F(AnimationContentTest, EveryClipFileReads) {
+  int clips = 0;
+  auto* library = rt().service<AnimationLibrary>();
+  ASSERT_NE(library, nullptr);
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HW_SOURCE_CONTENT_DIR) /
+                                                              "animations" / "clips")) {
+    const std::string name = entry.path().stem().string();
+    EXPECT_NE(library->clip(name), nullptr) << library->clipError(name);
+    ++clips;
+  }
+  EXPECT_GE(clips, 1);
+}
+
+TEST_F(AnimationContentTest, ControllersFindEveryBoneOfTheirFigures) {
+  struct Row {
+    const char* from;
+    const char* controller;
+  };
+  const std::vector<Row> rows{{"goat/goat_model", "goat"},        {"ragdolls/human", "pedestrian"},
+                              {"ragdolls/girl", "pedestrian"},     {"ragdolls/police", "pedestrian"},
+                              {"ragdolls/person1", "pedestrian"}, {"ragdolls/person2", "pedestrian"},
+                              {"ragdolls/person3", "pedestrian"}, {"ragdolls/person4", "pedestrian"},
+                              {"ragdolls/person5", "pedestrian"}};
+  for (const Row& r : rows) {
+    auto& a = figure(r.from, r.controller);
+    frame();
+    EXPECT_EQ(a.dataError(), "") << r.from;
+    EXPECT_EQ(a.clipError(), "") << r.from;
+    EXPECT_TRUE(a.missingBones().empty()) << r.from << ": " << (a.missingBones().empty() ? "" : a.missingBones()[0]);
+    EXPECT_GT(a.boneCount(), 8) << r.from;
+  }
+}
+
+TEST_F(AnimationContentTest, TheGoatsStatesAreTheOnesItsBehavioursAskFor) {
+  auto& a = figure("goat/goat_model", "goat");
+  EXPECT_EQ(a.currentState(), "Grounded");
+  for (const char* p : {"Grounded", "Speed", "HoldingWeapon", "State", "Move", "AxisX", "AxisY", "Jump Forward", "Climb"})
+    EXPECT_TRUE(a.hasParameter(p)) << p;
+  for (const char* s : {"Crouch", "Jump", "Fall", "Climb", "Get Up Front", "Get Up Back", "attack", "react"}) {
+    a.play(s, 0, 0.0f);
+    EXPECT_EQ(a.currentState(), s);
+  }
+  // Played states return to Grounded at their end.
+  for (const char* s : {"Get Up Front", "Get Up Back", "attack", "react", "Climb"}) {
+    a.play(s, 0, 0.0f);
+    frames(100);
+    EXPECT_EQ(a.currentState(), "Grounded") << s;
+  }
+  EXPECT_EQ(a.layerIndex("UpperBody"), 1);
+  a.setBool("HoldingWeapon", true);
+  frame();
+  EXPECT_EQ(a.currentState(1), "Hold");
+}
+
+TEST_F(AnimationContentTest, TheGoatFollowsItsBodysParameters) {
+  auto& a = figure("goat/goat_model", "goat");
+  struct Row {
+    const char* parameter;
+    float value;  // a bool: 0 or 1
+    const char* state;
+  };
+  // In order: each row starts where the one before left the goat.
+  const std::vector<Row> rows{{"State", 0.2f, "Crouch"},  {"State", 1.0f, "Grounded"}, {"Grounded", 0.0f, "Fall"},
+                              {"Grounded", 1.0f, "Grounded"}, {"Jump Forward", 1.0f, "Jump"}};
+  for (const Row& r : rows) {
+    if (std::string(r.parameter) == "Grounded")
+      a.setBool(r.parameter, r.value != 0.0f);
+    else if (std::string(r.parameter) == "Jump Forward")
+      a.setTrigger(r.parameter);
+    else
+      a.setFloat(r.parameter, r.value);
+    frame();
+    EXPECT_EQ(a.currentState(), r.state) << r.parameter << " " << r.value;
+  }
+  frames(40);  // the jump ends, grounded
+  EXPECT_EQ(a.currentState(), "Grounded");
+}
+
+TEST_F(AnimationContentTest, PeopleWalkWhenTheMotorSaysForward) {
+  auto& a = figure("ragdolls/human", "pedestrian");
+  scene::SceneObject* leg = rt().findByName("Figure")->findChild("Armature/Hips/LeftUpLeg");
+  ASSERT_NE(leg, nullptr);
+  const math::Quat rest = leg->localRotation();
+  auto walk = rt().service<AnimationLibrary>()->clip("human_walk");
+  ASSERT_NE(walk, nullptr);
+  const BoneTrack* track = nullptr;
+  for (const BoneTrack& t : walk->tracks)
+    if (t.bone == "LeftUpLeg") track = &t;
+  ASSERT_NE(track, nullptr);
+  a.setFloat("Forward", 0.4f);  // walking pace: the walk clip alone
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    const math::Quat expected = rest * sampleRotation(track->rotations, clipTime(a.normalizedTime(), true, walk->length));
+    EXPECT_GT(std::abs(glm::dot(expected, leg->localRotation())), 0.99999f) << "frame " << i;
+  }
+  EXPECT_EQ(a.currentState(), "Locomotion");
+}
+
+}  // namespace
+}  // namespace hw::animation
