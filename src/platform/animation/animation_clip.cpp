@@ -10,6 +10,8 @@ namespace hw::animation {
 
 namespace {
 
+constexpr float kSmallArc = 1e-3f;  // radians
+
 struct ClipError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -45,6 +47,20 @@ void readKeys(const nlohmann::json& j, const std::string& where, float length, M
 
 }  // namespace
 
+void prepareKeys(std::vector<RotationKey>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    keys[i].value = glm::normalize(keys[i].value);
+    keys[i].arc = 0.0f;
+    keys[i].inverseSine = 0.0f;
+    if (i == 0) continue;
+    RotationKey& a = keys[i - 1];
+    if (glm::dot(a.value, keys[i].value) < 0.0f) keys[i].value = -keys[i].value;
+    const float c = std::min(1.0f, glm::dot(a.value, keys[i].value));
+    a.arc = std::acos(c);
+    a.inverseSine = a.arc > kSmallArc ? 1.0f / std::sin(a.arc) : 0.0f;
+  }
+}
+
 math::Quat sampleRotation(const std::vector<RotationKey>& keys, float time) {
   if (keys.empty()) return math::kIdentity;
   const int i = keyBefore(keys, time);
@@ -52,7 +68,10 @@ math::Quat sampleRotation(const std::vector<RotationKey>& keys, float time) {
   if (i + 1 >= static_cast<int>(keys.size())) return keys.back().value;
   const RotationKey& a = keys[i];
   const RotationKey& b = keys[i + 1];
-  return math::slerp(a.value, b.value, (time - a.time) / (b.time - a.time));
+  const float t = std::clamp((time - a.time) / (b.time - a.time), 0.0f, 1.0f);
+  if (a.arc <= kSmallArc) return math::lerp(a.value, b.value, t);  // too close for the sines to tell
+  // Slerp with the arc worked out once per key instead of once per sample.
+  return (a.value * std::sin((1.0f - t) * a.arc) + b.value * std::sin(t * a.arc)) * a.inverseSine;
 }
 
 math::Vec3 samplePosition(const std::vector<PositionKey>& keys, float time) {
@@ -105,6 +124,7 @@ std::shared_ptr<const AnimationClip> parseClip(const nlohmann::json& j, const st
         else
           throw ClipError(where + ": unknown key '" + channel + "' (expects rotation, position)");
       }
+      prepareKeys(track.rotations);
       clip->tracks.push_back(std::move(track));
     }
   } catch (const ClipError& e) {

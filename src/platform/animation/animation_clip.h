@@ -17,7 +17,14 @@ namespace hw::animation {
 struct RotationKey {
   float time = 0.0f;  // seconds into the clip
   math::Quat value{1.0f, 0.0f, 0.0f, 0.0f};
+  // Of the arc to the next key, filled by prepareKeys: its angle (radians) and 1 / sin of it.
+  float arc = 0.0f;
+  float inverseSine = 0.0f;
 };
+
+/// Puts each key in the same hemisphere as the one before (so slerp takes the short way) and
+/// works out the arcs sampling needs. parseClip does this; keys built in code need it too.
+void prepareKeys(std::vector<RotationKey>& keys);
 
 struct PositionKey {
   float time = 0.0f;  // seconds into the clip

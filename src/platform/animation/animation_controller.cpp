@@ -580,39 +580,38 @@ void AnimationController::applyPose() {
   heldAlpha_.resize(runs_.size(), 0.0f);
   for (size_t l = 0; l < runs_.size(); ++l) {
     const LayerRun& r = runs_[l];
-    const bool hasTarget = sampleState(l, r.state, r.time, target_);
+    Pose& pose = held_[l];  // sampled in place: it is also what a fade begun mid-fade starts from
+    const bool hasTarget = sampleState(l, r.state, r.time, pose);
     float alpha = hasTarget ? 1.0f : 0.0f;
-    Pose* pose = &target_;
     if (r.fade > 0.0 && r.faded < r.fade) {
       const float w = static_cast<float>(r.faded / r.fade);
-      bool hasSource = false;
+      const Pose* from = nullptr;
       if (r.fromState >= 0) {
-        hasSource = sampleState(l, r.fromState, r.fromTime, source_);
+        if (sampleState(l, r.fromState, r.fromTime, source_)) from = &source_;
       } else if (l < frozen_.size() && frozen_[l].rotations.size() == n) {
-        source_ = frozen_[l];
-        hasSource = true;
+        from = &frozen_[l];
       }
-      if (hasSource && hasTarget) {
+      if (from && hasTarget) {
+        // The normalised blend: the poses are close, and it is the cost that lets many figures fade at once.
         for (size_t i = 0; i < n; ++i) {
-          target_.rotations[i] = math::slerp(source_.rotations[i], target_.rotations[i], w);
-          target_.positions[i] = math::lerp(source_.positions[i], target_.positions[i], w);
+          pose.rotations[i] = math::lerp(from->rotations[i], pose.rotations[i], w);
+          pose.positions[i] = math::lerp(from->positions[i], pose.positions[i], w);
         }
-      } else if (hasSource) {
-        pose = &source_;
+      } else if (from) {
+        pose = *from;
         alpha = 1.0f - w;
       } else {
         alpha = hasTarget ? w : 0.0f;
       }
     }
-    held_[l] = *pose;
     heldAlpha_[l] = alpha;
     const float a = alpha * graph_->layers[l].weight;
     if (!(a > 0.0f)) continue;
     const std::vector<char>& mask = masks_[l];
     for (size_t i = 0; i < n; ++i) {
       if (!mask[i]) continue;
-      out_.rotations[i] = a >= 1.0f ? pose->rotations[i] : math::slerp(out_.rotations[i], pose->rotations[i], a);
-      out_.positions[i] = a >= 1.0f ? pose->positions[i] : math::lerp(out_.positions[i], pose->positions[i], a);
+      out_.rotations[i] = a >= 1.0f ? pose.rotations[i] : math::lerp(out_.rotations[i], pose.rotations[i], a);
+      out_.positions[i] = a >= 1.0f ? pose.positions[i] : math::lerp(out_.positions[i], pose.positions[i], a);
     }
   }
   for (size_t i = 0; i < n; ++i) {

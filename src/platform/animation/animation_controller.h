@@ -176,8 +176,8 @@ class AnimationController : public scene::Behaviour {
   bool bound_ = false;
   std::vector<std::string> missingBones_;
   std::string clipError_;
-  Pose target_, source_, out_;
-  std::vector<Pose> held_;    // per layer: the pose it showed last
+  Pose source_, out_;
+  std::vector<Pose> held_;    // per layer: the pose it shows
   std::vector<float> heldAlpha_;
   std::vector<Pose> frozen_;  // per layer: the pose a fade begun mid-fade starts from
 };

@@ -24,8 +24,15 @@ float degreesBetween(const math::Quat& a, const math::Quat& b) {
 
 math::Quat aboutX(float degrees) { return math::fromEuler(math::Vec3(degrees, 0.0f, 0.0f)); }
 
+// Where the normalised blend of two turns about one axis, `degrees` apart, lands at `w`.
+float blendedDegrees(float degrees, float w) {
+  const float half = glm::radians(degrees) / 2.0f;
+  return glm::degrees(2.0f * std::atan2(w * std::sin(half), (1.0f - w) + w * std::cos(half)));
+}
+
 TEST(ClipSampling, SlerpsBetweenKeysAndHoldsOutside) {
-  const std::vector<RotationKey> keys{{0.0f, aboutX(0.0f)}, {1.0f, aboutX(90.0f)}, {2.0f, aboutX(-30.0f)}};
+  std::vector<RotationKey> keys{{0.0f, aboutX(0.0f)}, {1.0f, aboutX(90.0f)}, {2.0f, aboutX(-30.0f)}};
+  prepareKeys(keys);
   struct Row {
     float time;
     float expected;  // degrees about X
@@ -203,8 +210,8 @@ TEST_F(PoseTest, FadeMovesThePoseFromTheOldStateToTheNewOverItsLength) {
     frames(1);
     const float w = std::min(1.0f, step * 0.02f / 0.2f);
     EXPECT_NEAR(a.fadeWeight(), w, 1e-4f) << step;
-    EXPECT_NEAR(angleOf("Hips/LegRight"), 60.0f * w, 0.1f) << step;
-    EXPECT_NEAR(angleOf("Hips/Spine/Neck"), 60.0f * w, 0.1f) << step;
+    EXPECT_NEAR(angleOf("Hips/LegRight"), blendedDegrees(60.0f, w), 0.05f) << step;
+    EXPECT_NEAR(angleOf("Hips/Spine/Neck"), blendedDegrees(60.0f, w), 0.05f) << step;
   }
 }
 
@@ -222,7 +229,7 @@ TEST_F(PoseTest, AFadeBegunDuringAFadeStartsFromThePoseShown) {
   EXPECT_NEAR(angleOf("Hips/LegRight"), 40.0f, 0.1f);
   a.crossFade("A", 0.1f);
   frames(3);
-  EXPECT_NEAR(angleOf("Hips/LegRight"), 16.0f, 0.2f);
+  EXPECT_NEAR(angleOf("Hips/LegRight"), 40.0f - blendedDegrees(40.0f, 0.6f), 0.05f);
   a.play("B");  // no fade: cuts
   frames(1);
   EXPECT_NEAR(angleOf("Hips/LegRight"), 80.0f, 0.1f);
@@ -308,7 +315,7 @@ TEST_F(PoseTest, UpperLayerStateWithoutAClipLeavesTheBaseAlone) {
   a.setBool("Hold", true);
   frames(1);  // taken: the upper layer fades in from nothing over 0.1 s
   frames(2);
-  EXPECT_NEAR(angleOf("Hips/Spine/Neck"), 26.0f, 0.2f);
+  EXPECT_NEAR(angleOf("Hips/Spine/Neck"), 10.0f + blendedDegrees(40.0f, 0.4f), 0.05f);
   frames(5);
   EXPECT_NEAR(angleOf("Hips/Spine/Neck"), 50.0f, 0.1f);
   EXPECT_NEAR(angleOf("Hips/LegRight"), 10.0f, 0.1f);
