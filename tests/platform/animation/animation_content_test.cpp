@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace hw::animation {
 namespace {
@@ -126,6 +128,34 @@ TEST_F(AnimationContentTest, PeopleWalkWhenTheMotorSaysForward) {
     EXPECT_GT(std::abs(glm::dot(expected, leg->localRotation())), 0.99999f) << "frame " << i;
   }
   EXPECT_EQ(a.currentState(), "Locomotion");
+}
+
+// The examples of docs/animation-format.md read as documented: the clip as a clip, the states
+// inside a controller of their parameters.
+TEST_F(AnimationContentTest, TheDocumentedExamplesRead) {
+  std::ifstream in(std::string(HW_DOCS_DIR) + "/animation-format.md");
+  ASSERT_TRUE(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string doc = ss.str();
+  std::vector<nlohmann::json> blocks;
+  for (size_t at = doc.find("```json\n"); at != std::string::npos; at = doc.find("```json\n", at)) {
+    at += 8;
+    const size_t end = doc.find("```", at);
+    blocks.push_back(nlohmann::json::parse(doc.substr(at, end - at)));
+    at = end + 3;
+  }
+  ASSERT_EQ(blocks.size(), 3u);
+  std::string error;
+  auto clip = parseClip(blocks[0], "example", error);
+  ASSERT_NE(clip, nullptr) << error;
+  EXPECT_EQ(clip->tracks.size(), 2u);
+  const nlohmann::json graph = {
+      {"parameters", {{{"name", "Move"}}, {{"name", "Speed"}}}},
+      {"layers", {{{"states", {blocks[1], blocks[2]}}}}}};
+  auto parsed = parseGraph(graph, error);
+  ASSERT_NE(parsed, nullptr) << error;
+  EXPECT_EQ(parsed->layers[0].states[1].blend.size(), 1u);
 }
 
 }  // namespace
