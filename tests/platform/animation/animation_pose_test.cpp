@@ -247,8 +247,16 @@ TEST_F(PoseTest, BlendTreeMixesIdleWalkAndRunByMoveAndSpeed) {
   struct Row {
     float move, speed, degrees;
   };
-  const std::vector<Row> rows{{0.0f, 1.0f, 0.0f},  {0.5f, 1.0f, 15.0f}, {1.0f, 1.0f, 30.0f}, {1.0f, 1.5f, 45.0f},
-                              {2.0f, 2.0f, 60.0f}, {0.5f, 2.0f, 30.0f}, {-1.0f, 0.0f, 0.0f}, {1.0f, 5.0f, 60.0f}};
+  const std::vector<Row> rows{{0.0f, 1.0f, 0.0f},
+                              {0.5f, 1.0f, 15.0f},
+                              {0.25f, 1.0f, blendedDegrees(30.0f, 0.25f)},
+                              {1.0f, 1.0f, 30.0f},
+                              {1.0f, 1.5f, 45.0f},
+                              {1.0f, 1.75f, 30.0f + blendedDegrees(30.0f, 0.75f)},
+                              {2.0f, 2.0f, 60.0f},
+                              {0.5f, 2.0f, 30.0f},
+                              {-1.0f, 0.0f, 0.0f},
+                              {1.0f, 5.0f, 60.0f}};
   for (const Row& r : rows) {
     a.setFloat("Move", r.move);
     a.setFloat("Speed", r.speed);
@@ -267,7 +275,7 @@ TEST_F(PoseTest, BlendChildSpeedsSetHowFastTheStateRuns) {
     float speed;
     float rate;  // passes per second
   };
-  const std::vector<Row> rows{{1.0f, 1.0f}, {2.0f, 3.0f}, {1.5f, 2.0f}, {0.0f, 1.0f}};
+  const std::vector<Row> rows{{1.0f, 1.0f}, {2.0f, 3.0f}, {1.5f, 2.0f}, {1.25f, 1.5f}, {0.0f, 1.0f}};
   for (const Row& r : rows) {
     a.setFloat("Speed", r.speed);
     a.play("Go", 0, 0.0f);
