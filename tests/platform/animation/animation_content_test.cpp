@@ -130,6 +130,31 @@ TEST_F(AnimationContentTest, PeopleWalkWhenTheMotorSaysForward) {
   EXPECT_EQ(a.currentState(), "Locomotion");
 }
 
+// The scene for looking at the clips (tests/data/scenes/animation_look.json) keeps its figures whole.
+TEST_F(AnimationContentTest, TheLookSceneFindsEveryBone) {
+  std::ifstream in(std::string(HW_TEST_DATA_DIR) + "/scenes/animation_look.json");
+  ASSERT_TRUE(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_TRUE(rt().loadSceneFromText(ss.str(), "animation_look.json", "Look")) << rt().lastLoadError();
+  frames(2);
+  struct Row {
+    const char* object;
+    const char* child;  // empty: the object itself
+  };
+  for (const Row& r : std::vector<Row>{{"Walking goat", "Animator"}, {"Running goat", "Animator"}, {"Walking person", ""}}) {
+    scene::SceneObject* o = rt().findByName(r.object);
+    ASSERT_NE(o, nullptr) << r.object;
+    if (*r.child) o = o->findChild(r.child);
+    ASSERT_NE(o, nullptr) << r.object;
+    auto* a = o->component<AnimationController>();
+    ASSERT_NE(a, nullptr) << r.object;
+    EXPECT_TRUE(a->missingBones().empty()) << r.object;
+    EXPECT_EQ(a->clipError(), "") << r.object;
+    EXPECT_GT(a->boneCount(), 8) << r.object;
+  }
+}
+
 // The examples of docs/animation-format.md read as documented: the clip as a clip, the states
 // inside a controller of their parameters.
 TEST_F(AnimationContentTest, TheDocumentedExamplesRead) {
