@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -100,8 +100,9 @@ void BM_AnimationCrossFadePoseOnly(benchmark::State& state) {
       c->advance(1.0f / 60.0f);
       c->applyPose();
     }
-  state.counters["per_skeleton"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_skeleton"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimationCrossFadePoseOnly)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -34,11 +34,13 @@ void readKeys(const nlohmann::json& j, const std::string& where, float length, M
     if (!k.is_array() || k.size() != 4) throw ClipError(at + " expects [time, x, y, z]");
     float v[4];
     for (size_t n = 0; n < 4; ++n) {
-      if (!k[n].is_number() || !std::isfinite(k[n].get<double>())) throw ClipError(at + " holds something that is not a number");
+      if (!k[n].is_number() || !std::isfinite(k[n].get<double>()))
+        throw ClipError(at + " holds something that is not a number");
       v[n] = k[n].get<float>();
     }
     if (v[0] < 0.0f || v[0] > length)
-      throw ClipError(at + ": time " + std::to_string(v[0]) + " is outside the clip (0 to " + std::to_string(length) + " s)");
+      throw ClipError(at + ": time " + std::to_string(v[0]) + " is outside the clip (0 to " + std::to_string(length) +
+                      " s)");
     if (v[0] <= last) throw ClipError(at + ": times must rise from key to key");
     last = v[0];
     make(v[0], math::Vec3(v[1], v[2], v[3]));
@@ -119,8 +121,9 @@ std::shared_ptr<const AnimationClip> parseClip(const nlohmann::json& j, const st
             track.rotations.push_back({t, math::fromEuler(euler)});
           });
         else if (channel == "position")
-          readKeys(keys, where + " position", clip->length,
-                   [&](float t, const math::Vec3& offset) { track.positions.push_back({t, offset}); });
+          readKeys(keys, where + " position", clip->length, [&](float t, const math::Vec3& offset) {
+            track.positions.push_back({t, offset});
+          });
         else
           throw ClipError(where + ": unknown key '" + channel + "' (expects rotation, position)");
       }

@@ -34,9 +34,10 @@ void AnimationController::ensureBuilt() {
   graph_.reset();
   if (!controller.empty()) {
     if (!layers.empty() || !parameters.empty())
-      log::warn("AnimationController on '{}': reads content/animations/{}.json; its inline layers and parameters "
-                "are ignored",
-                object().path(), controller);
+      log::warn(
+          "AnimationController on '{}': reads content/animations/{}.json; its inline layers and parameters "
+          "are ignored",
+          object().path(), controller);
     if (AnimationLibrary* library = runtime().service<AnimationLibrary>()) graph_ = library->graph(controller);
     if (!graph_) dataError_ = "controller file '" + controller + "' is missing or damaged (see the log)";
   } else {
@@ -113,8 +114,8 @@ int AnimationController::checkedParameter(std::string_view name, ParameterType t
   ParameterType actual = graph_->parameters[i].type;
   if (actual != type) {
     warnOnce(std::string("t:") + std::string(name), std::string(action) + " '" + std::string(name) + "': it is a " +
-                                                        parameterTypeName(actual) + " parameter, not a " + parameterTypeName(type) +
-                                                        "; ignored");
+                                                        parameterTypeName(actual) + " parameter, not a " +
+                                                        parameterTypeName(type) + "; ignored");
     return -1;
   }
   return i;
@@ -122,7 +123,8 @@ int AnimationController::checkedParameter(std::string_view name, ParameterType t
 
 void AnimationController::setFloat(std::string_view name, float value) {
   if (!std::isfinite(value)) {
-    warnOnce(std::string("nan:") + std::string(name), "setFloat '" + std::string(name) + "': not a finite number; ignored");
+    warnOnce(std::string("nan:") + std::string(name),
+             "setFloat '" + std::string(name) + "': not a finite number; ignored");
     return;
   }
   int i = checkedParameter(name, ParameterType::Float, "setFloat");
@@ -259,8 +261,8 @@ void AnimationController::advanceLayer(size_t index, double seconds) {
   if (r.fade > 0.0 && r.faded < r.fade && seconds > 0.0) {
     r.faded = std::min(r.fade, r.faded + seconds);
     if (r.fromState >= 0)
-      r.fromTime += seconds * std::max(0.0f, layer.states[r.fromState].speed) *
-                    motionRate(motions_[index][r.fromState]);
+      r.fromTime +=
+          seconds * std::max(0.0f, layer.states[r.fromState].speed) * motionRate(motions_[index][r.fromState]);
   }
   const double dt = seconds * std::max(0.0f, state.speed) * motionRate(motions_[index][r.state]);
   if (!(dt > 0.0)) return;  // held: no time, no events, no transitions
@@ -430,7 +432,8 @@ void AnimationController::bindBones() {
   if (bones_.empty()) return;
   scene::SceneObject* top = root.empty() ? &object() : object().findChild(root);
   if (!top) {
-    log::error("AnimationController on '{}': its root '{}' is not a child of it; no bone is posed", object().path(), root);
+    log::error("AnimationController on '{}': its root '{}' is not a child of it; no bone is posed", object().path(),
+               root);
     for (const Bone& b : bones_) missingBones_.push_back(b.name);
     return;
   }
@@ -467,16 +470,16 @@ void AnimationController::bindBones() {
     std::vector<scene::SceneObject*> parts;
     for (const std::string& name : mask) {
       scene::SceneObject* o = find(name);
-      if (o) parts.push_back(o);
+      if (o)
+        parts.push_back(o);
       else
-        warnOnce("m:" + name, "layer '" + graph_->layers[l].name + "': mask bone '" + name + "' is not under '" +
-                                  top->path() + "'");
+        warnOnce("m:" + name,
+                 "layer '" + graph_->layers[l].name + "': mask bone '" + name + "' is not under '" + top->path() + "'");
     }
     for (size_t i = 0; i < bones_.size(); ++i) {
       scene::SceneObject* o = bones_[i].object.get();
-      masks_[l][i] = o && std::any_of(parts.begin(), parts.end(), [&](scene::SceneObject* p) {
-        return o == p || o->isDescendantOf(p);
-      });
+      masks_[l][i] = o && std::any_of(parts.begin(), parts.end(),
+                                      [&](scene::SceneObject* p) { return o == p || o->isDescendantOf(p); });
     }
   }
 }

@@ -21,8 +21,8 @@
 
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animation_graph.h"
-#include "platform/scene/object_ref.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/object_ref.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +37,7 @@ class AnimationController : public scene::Behaviour {
   static constexpr std::string_view kTypeName = "AnimationController";
   static void describe(scene::ClassBuilder<AnimationController>& c);
 
-  std::string controller;                     // content/animations/NAME.json; empty: the inline data
+  std::string controller;                      // content/animations/NAME.json; empty: the inline data
   std::vector<AnimationParameter> parameters;  // inline data
   std::vector<AnimationLayer> layers;          // inline data
   float speed = 1.0f;                          // playback speed, 0 holds; below 0 counts as 0
@@ -98,13 +98,13 @@ class AnimationController : public scene::Behaviour {
  private:
   struct LayerRun {
     int state = -1;
-    double time = 0.0;   // seconds since the state was entered (a looping state counts on)
-    bool fresh = true;   // just entered: an event at the very entry time still fires
+    double time = 0.0;     // seconds since the state was entered (a looping state counts on)
+    bool fresh = true;     // just entered: an event at the very entry time still fires
     unsigned entries = 0;  // changes on every entry, so events can tell play() ran under them
     int fromState = -1;    // the state faded out of; -1 with a fade: the pose held in `held`
     double fromTime = 0.0;
-    double fade = 0.0;     // seconds of the fade; 0: none
-    double faded = 0.0;    // seconds of it done
+    double fade = 0.0;   // seconds of the fade; 0: none
+    double faded = 0.0;  // seconds of it done
   };
 
   // A clip or a blend tree, with clips and parameters as indices.
@@ -177,7 +177,7 @@ class AnimationController : public scene::Behaviour {
   std::vector<std::string> missingBones_;
   std::string clipError_;
   Pose source_, out_;
-  std::vector<Pose> held_;    // per layer: the pose it shows
+  std::vector<Pose> held_;  // per layer: the pose it shows
   std::vector<float> heldAlpha_;
   std::vector<Pose> frozen_;  // per layer: the pose a fade begun mid-fade starts from
 };

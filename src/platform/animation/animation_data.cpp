@@ -92,7 +92,8 @@ void FieldCodec<animation::BlendNode>::load(animation::BlendNode& v, const nlohm
   v = std::move(node);
 }
 
-void FieldCodec<animation::AnimationState>::load(animation::AnimationState& v, const nlohmann::json& j, LoadContext& ctx) {
+void FieldCodec<animation::AnimationState>::load(animation::AnimationState& v, const nlohmann::json& j,
+                                                 LoadContext& ctx) {
   onlyKeys(j, "state", {"name", "length", "loop", "speed", "clip", "blend"});
   animation::AnimationState s;
   s.name = text(j, "state", "name", true);
@@ -213,7 +214,8 @@ void FieldCodec<animation::AnimationLayer>::load(animation::AnimationLayer& v, c
   };
   for (size_t i = 0; i < l.states.size(); ++i)
     for (size_t k = i + 1; k < l.states.size(); ++k)
-      if (l.states[i].name == l.states[k].name) throw FieldError(where + "state '" + l.states[i].name + "' is declared twice");
+      if (l.states[i].name == l.states[k].name)
+        throw FieldError(where + "state '" + l.states[i].name + "' is declared twice");
   if (!l.defaultState.empty() && !known(l.defaultState))
     throw FieldError(where + "defaultState '" + l.defaultState + "' is not one of its states");
   for (const auto& t : l.transitions) {

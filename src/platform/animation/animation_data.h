@@ -34,17 +34,17 @@ struct BlendNode {
 
 struct BlendChild {
   float threshold = 0.0f;
-  std::string clip{};           // a clip, or
+  std::string clip{};              // a clip, or
   std::vector<BlendNode> blend{};  // a nested tree (at most one)
-  float speed = 1.0f;           // how fast the state's time runs while this child is in the mix
+  float speed = 1.0f;              // how fast the state's time runs while this child is in the mix
 };
 
 struct AnimationState {
   std::string name;
-  float length = 1.0f;  // seconds of one pass, above 0; a clip is stretched to fit one pass
-  bool loop = false;    // a looping state starts a new pass at its end; others hold the last pose
-  float speed = 1.0f;   // multiplies the controller's speed while in this state
-  std::string clip{};   // content/animations/clips/NAME.json; empty: no clip (see blend)
+  float length = 1.0f;             // seconds of one pass, above 0; a clip is stretched to fit one pass
+  bool loop = false;               // a looping state starts a new pass at its end; others hold the last pose
+  float speed = 1.0f;              // multiplies the controller's speed while in this state
+  std::string clip{};              // content/animations/clips/NAME.json; empty: no clip (see blend)
   std::vector<BlendNode> blend{};  // at most one tree; neither clip nor tree: the state poses nothing
   bool posesBones() const { return !clip.empty() || !blend.empty(); }
 };
@@ -78,7 +78,7 @@ struct AnimationTransition {
 
 struct AnimationEvent {
   std::string state;
-  float time = 0.0f;  // seconds into a pass of the state
+  float time = 0.0f;      // seconds into a pass of the state
   std::string operation;  // called on the behaviours of the controller's object
 };
 
@@ -89,7 +89,7 @@ struct AnimationLayer {
   std::vector<AnimationTransition> transitions;
   std::vector<AnimationEvent> events;
   std::vector<std::string> mask{};  // bones it poses, each with the bones under it; empty: all
-  float weight = 1.0f;            // 0 ... 1 over the layers before it
+  float weight = 1.0f;              // 0 ... 1 over the layers before it
 };
 
 }  // namespace hw::animation

@@ -16,7 +16,8 @@ class NoReferences : public scene::LoadContext {
 std::string checkBlend(const BlendNode& node, const std::vector<AnimationParameter>& params, const std::string& where) {
   auto p = std::find_if(params.begin(), params.end(), [&](const auto& x) { return x.name == node.parameter; });
   if (p == params.end()) return where + "blends by '" + node.parameter + "', which is not a declared parameter";
-  if (p->type != ParameterType::Float) return where + "blends by '" + node.parameter + "', which is not a float parameter";
+  if (p->type != ParameterType::Float)
+    return where + "blends by '" + node.parameter + "', which is not a float parameter";
   for (const BlendChild& c : node.children)
     for (const BlendNode& nested : c.blend) {
       std::string problem = checkBlend(nested, params, where);

@@ -23,9 +23,10 @@ std::shared_ptr<const AnimationGraph> AnimationLibrary::graph(std::string_view n
 
 std::shared_ptr<const AnimationGraph> AnimationLibrary::load(const std::string& name) {
   if (!validName(name)) {
-    log::error("animation controller name '{}' is not a plain file name under content/animations "
-               "(letters, digits, '_', '-', '.', '/'); the controller stays still",
-               name);
+    log::error(
+        "animation controller name '{}' is not a plain file name under content/animations "
+        "(letters, digits, '_', '-', '.', '/'); the controller stays still",
+        name);
     return nullptr;
   }
   const auto path = dir_ / (name + ".json");

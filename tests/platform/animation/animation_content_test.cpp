@@ -22,11 +22,10 @@ class AnimationContentTest : public testing::PlatformFixture {
 
   // A copy of a content template carrying a controller of a content file.
   AnimationController& figure(const std::string& from, const std::string& controller) {
-    nlohmann::json scene = {
-        {"objects",
-         {{{"name", "Figure"},
-           {"from", from},
-           {"components", {{{"type", "AnimationController"}, {"controller", controller}}}}}}}};
+    nlohmann::json scene = {{"objects",
+                             {{{"name", "Figure"},
+                               {"from", from},
+                               {"components", {{{"type", "AnimationController"}, {"controller", controller}}}}}}}};
     EXPECT_TRUE(rt().loadSceneFromText(scene.dump(), "figure.json", "Figure")) << rt().lastLoadError();
     return *rt().findByName("Figure")->component<AnimationController>();
   }
@@ -36,8 +35,8 @@ TEST_F(AnimationContentTest, EveryClipFileReads) {
   int clips = 0;
   auto* library = rt().service<AnimationLibrary>();
   ASSERT_NE(library, nullptr);
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HW_SOURCE_CONTENT_DIR) /
-                                                              "animations" / "clips")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "animations" / "clips")) {
     const std::string name = entry.path().stem().string();
     EXPECT_NE(library->clip(name), nullptr) << library->clipError(name);
     ++clips;
@@ -50,11 +49,10 @@ TEST_F(AnimationContentTest, ControllersFindEveryBoneOfTheirFigures) {
     const char* from;
     const char* controller;
   };
-  const std::vector<Row> rows{{"goat/goat_model", "goat"},        {"ragdolls/human", "pedestrian"},
-                              {"ragdolls/girl", "pedestrian"},     {"ragdolls/police", "pedestrian"},
-                              {"ragdolls/person1", "pedestrian"}, {"ragdolls/person2", "pedestrian"},
-                              {"ragdolls/person3", "pedestrian"}, {"ragdolls/person4", "pedestrian"},
-                              {"ragdolls/person5", "pedestrian"}};
+  const std::vector<Row> rows{
+      {"goat/goat_model", "goat"},        {"ragdolls/human", "pedestrian"},   {"ragdolls/girl", "pedestrian"},
+      {"ragdolls/police", "pedestrian"},  {"ragdolls/person1", "pedestrian"}, {"ragdolls/person2", "pedestrian"},
+      {"ragdolls/person3", "pedestrian"}, {"ragdolls/person4", "pedestrian"}, {"ragdolls/person5", "pedestrian"}};
   for (const Row& r : rows) {
     auto& a = figure(r.from, r.controller);
     frame();
@@ -68,7 +66,8 @@ TEST_F(AnimationContentTest, ControllersFindEveryBoneOfTheirFigures) {
 TEST_F(AnimationContentTest, TheGoatsStatesAreTheOnesItsBehavioursAskFor) {
   auto& a = figure("goat/goat_model", "goat");
   EXPECT_EQ(a.currentState(), "Grounded");
-  for (const char* p : {"Grounded", "Speed", "HoldingWeapon", "State", "Move", "AxisX", "AxisY", "Jump Forward", "Climb"})
+  for (const char* p :
+       {"Grounded", "Speed", "HoldingWeapon", "State", "Move", "AxisX", "AxisY", "Jump Forward", "Climb"})
     EXPECT_TRUE(a.hasParameter(p)) << p;
   for (const char* s : {"Crouch", "Jump", "Fall", "Climb", "Get Up Front", "Get Up Back", "attack", "react"}) {
     a.play(s, 0, 0.0f);
@@ -94,8 +93,11 @@ TEST_F(AnimationContentTest, TheGoatFollowsItsBodysParameters) {
     const char* state;
   };
   // In order: each row starts where the one before left the goat.
-  const std::vector<Row> rows{{"State", 0.2f, "Crouch"},  {"State", 1.0f, "Grounded"}, {"Grounded", 0.0f, "Fall"},
-                              {"Grounded", 1.0f, "Grounded"}, {"Jump Forward", 1.0f, "Jump"}};
+  const std::vector<Row> rows{{"State", 0.2f, "Crouch"},
+                              {"State", 1.0f, "Grounded"},
+                              {"Grounded", 0.0f, "Fall"},
+                              {"Grounded", 1.0f, "Grounded"},
+                              {"Jump Forward", 1.0f, "Jump"}};
   for (const Row& r : rows) {
     if (std::string(r.parameter) == "Grounded")
       a.setBool(r.parameter, r.value != 0.0f);
@@ -124,7 +126,8 @@ TEST_F(AnimationContentTest, PeopleWalkWhenTheMotorSaysForward) {
   a.setFloat("Forward", 0.4f);  // walking pace: the walk clip alone
   for (int i = 0; i < 30; ++i) {
     frame();
-    const math::Quat expected = rest * sampleRotation(track->rotations, clipTime(a.normalizedTime(), true, walk->length));
+    const math::Quat expected =
+        rest * sampleRotation(track->rotations, clipTime(a.normalizedTime(), true, walk->length));
     EXPECT_GT(std::abs(glm::dot(expected, leg->localRotation())), 0.99999f) << "frame " << i;
   }
   EXPECT_EQ(a.currentState(), "Locomotion");
@@ -142,7 +145,8 @@ TEST_F(AnimationContentTest, TheLookSceneFindsEveryBone) {
     const char* object;
     const char* child;  // empty: the object itself
   };
-  for (const Row& r : std::vector<Row>{{"Walking goat", "Animator"}, {"Running goat", "Animator"}, {"Walking person", ""}}) {
+  for (const Row& r :
+       std::vector<Row>{{"Walking goat", "Animator"}, {"Running goat", "Animator"}, {"Walking person", ""}}) {
     scene::SceneObject* o = rt().findByName(r.object);
     ASSERT_NE(o, nullptr) << r.object;
     if (*r.child) o = o->findChild(r.child);
@@ -175,9 +179,8 @@ TEST_F(AnimationContentTest, TheDocumentedExamplesRead) {
   auto clip = parseClip(blocks[0], "example", error);
   ASSERT_NE(clip, nullptr) << error;
   EXPECT_EQ(clip->tracks.size(), 2u);
-  const nlohmann::json graph = {
-      {"parameters", {{{"name", "Move"}}, {{"name", "Speed"}}}},
-      {"layers", {{{"states", {blocks[1], blocks[2]}}}}}};
+  const nlohmann::json graph = {{"parameters", {{{"name", "Move"}}, {{"name", "Speed"}}}},
+                                {"layers", {{{"states", {blocks[1], blocks[2]}}}}}};
   auto parsed = parseGraph(graph, error);
   ASSERT_NE(parsed, nullptr) << error;
   EXPECT_EQ(parsed->layers[0].states[1].blend.size(), 1u);

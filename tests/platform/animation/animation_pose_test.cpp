@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace hw::animation {
 namespace {
@@ -37,7 +37,7 @@ TEST(ClipSampling, SlerpsBetweenKeysAndHoldsOutside) {
     float time;
     float expected;  // degrees about X
   };
-  const std::vector<Row> rows{{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 45.0f}, {0.25f, 22.5f},
+  const std::vector<Row> rows{{-1.0f, 0.0f}, {0.0f, 0.0f},  {0.5f, 45.0f},  {0.25f, 22.5f},
                               {1.0f, 90.0f}, {1.5f, 30.0f}, {2.0f, -30.0f}, {3.0f, -30.0f}};
   for (const Row& r : rows)
     EXPECT_LT(degreesBetween(sampleRotation(keys, r.time), aboutX(r.expected)), 0.05f) << "at " << r.time;
@@ -74,7 +74,8 @@ TEST(ClipSampling, BadClipsAreClearErrors) {
       {R"([1, 2])", "expects an object"},
       {R"({"bones": {"Leg": {"rotation": [[0, 1, 2, 3]]}}})", "'length' expects seconds above 0"},
       {R"({"length": 1, "bones": {}})", "'bones' expects"},
-      {R"({"length": 1, "bones": {"Leg": {"rotation": [[0, 1, 2]]}}})", "bone 'Leg' rotation key 0 expects [time, x, y, z]"},
+      {R"({"length": 1, "bones": {"Leg": {"rotation": [[0, 1, 2]]}}})",
+       "bone 'Leg' rotation key 0 expects [time, x, y, z]"},
       {R"({"length": 1, "bones": {"Leg": {"rotation": [[0, 0, 0, 0], [2, 1, 1, 1]]}}})", "outside the clip"},
       {R"({"length": 1, "bones": {"Leg": {"position": [[0.5, 0, 0, 0], [0.5, 1, 1, 1]]}}})", "times must rise"},
       {R"({"length": 1, "bones": {"Leg": {"scale": [[0, 1, 1, 1]]}}})", "unknown key 'scale'"},
@@ -87,9 +88,10 @@ TEST(ClipSampling, BadClipsAreClearErrors) {
     EXPECT_NE(error.find(r.error), std::string::npos) << error;
   }
   std::string error;
-  auto good = parseClip(nlohmann::json::parse(R"({"length": 2, "bones": {"Leg": {"rotation": [[0, 0, 0, 0], [2, 90, 0, 0]],
+  auto good =
+      parseClip(nlohmann::json::parse(R"({"length": 2, "bones": {"Leg": {"rotation": [[0, 0, 0, 0], [2, 90, 0, 0]],
                                                    "position": [[1, 0, 1, 0]]}}})"),
-                        "good", error);
+                "good", error);
   ASSERT_NE(good, nullptr) << error;
   EXPECT_EQ(good->tracks.size(), 1u);
   EXPECT_EQ(good->tracks[0].rotations.size(), 2u);
@@ -119,7 +121,8 @@ class PoseTest : public ::testing::Test {
     std::ofstream(dir_ / "animations" / "clips" / (name + ".json")) << text;
   }
   // Every listed bone held at `degrees` about X for the whole clip.
-  void constantClip(const std::string& name, float degrees, std::vector<std::string> bones = {"LegLeft", "LegRight", "Neck"}) {
+  void constantClip(const std::string& name, float degrees,
+                    std::vector<std::string> bones = {"LegLeft", "LegRight", "Neck"}) {
     nlohmann::json b = nlohmann::json::object();
     for (const auto& bone : bones) b[bone] = {{"rotation", {{0, degrees, 0, 0}}}};
     writeClip(name, nlohmann::json{{"length", 1}, {"bones", b}}.dump());
@@ -135,8 +138,7 @@ class PoseTest : public ::testing::Test {
         {"name": "LegLeft", "position": [-0.2, 0, 0], "rotation": [0, 0, 10]},
         {"name": "LegRight", "position": [0.2, 0, 0]},
         {"name": "Spine", "children": [{"name": "Neck", "children": [{"name": "Head"}]}]}]})");
-    nlohmann::json scene = {
-        {"objects", {{{"name", "Rig"}, {"components", {component}}, {"children", {skeleton}}}}}};
+    nlohmann::json scene = {{"objects", {{{"name", "Rig"}, {"components", {component}}, {"children", {skeleton}}}}}};
     EXPECT_TRUE(rt_->loadSceneFromText(scene.dump(), "rig.json", "Rig")) << rt_->lastLoadError();
     return *rt_->findByName("Rig")->component<AnimationController>();
   }
@@ -165,12 +167,12 @@ TEST_F(PoseTest, StateClipIsSampledOntoTheBonesRelativeToTheirRest) {
   EXPECT_EQ(a.clipError(), "");
   const math::Quat legRest = math::fromEuler(math::Vec3(0.0f, 0.0f, 10.0f));
   struct Row {
-    int frames;       // at 0.05 s
-    float leg;        // degrees about X past its rest
+    int frames;  // at 0.05 s
+    float leg;   // degrees about X past its rest
     float hipsHeight;
   };
-  const std::vector<Row> rows{{1, 4.0f, 1.025f}, {9, 40.0f, 1.25f}, {10, 0.0f, 1.0f} /* wrapped to the start */,
-                              {3, 12.0f, 1.075f}};
+  const std::vector<Row> rows{
+      {1, 4.0f, 1.025f}, {9, 40.0f, 1.25f}, {10, 0.0f, 1.0f} /* wrapped to the start */, {3, 12.0f, 1.075f}};
   for (const Row& r : rows) {
     frames(r.frames, 0.05f);
     EXPECT_NEAR(angleOf("Hips/LegLeft", legRest), r.leg, 0.05f) << a.normalizedTime();
@@ -219,7 +221,8 @@ TEST_F(PoseTest, AFadeBegunDuringAFadeStartsFromThePoseShown) {
   constantClip("a", 0.0f);
   constantClip("b", 80.0f);
   constantClip("c", 40.0f);
-  auto& a = rig(R"({"layers": [{"states": [{"name": "A", "clip": "a"}, {"name": "B", "clip": "b"}, {"name": "C", "clip": "c"}]}]})");
+  auto& a = rig(
+      R"({"layers": [{"states": [{"name": "A", "clip": "a"}, {"name": "B", "clip": "b"}, {"name": "C", "clip": "c"}]}]})");
   frames(1);
   a.crossFade("B", 0.2f);
   frames(5);  // half way: 40 degrees
@@ -247,16 +250,11 @@ TEST_F(PoseTest, BlendTreeMixesIdleWalkAndRunByMoveAndSpeed) {
   struct Row {
     float move, speed, degrees;
   };
-  const std::vector<Row> rows{{0.0f, 1.0f, 0.0f},
-                              {0.5f, 1.0f, 15.0f},
-                              {0.25f, 1.0f, blendedDegrees(30.0f, 0.25f)},
-                              {1.0f, 1.0f, 30.0f},
-                              {1.0f, 1.5f, 45.0f},
-                              {1.0f, 1.75f, 30.0f + blendedDegrees(30.0f, 0.75f)},
-                              {2.0f, 2.0f, 60.0f},
-                              {0.5f, 2.0f, 30.0f},
-                              {-1.0f, 0.0f, 0.0f},
-                              {1.0f, 5.0f, 60.0f}};
+  const std::vector<Row> rows{
+      {0.0f, 1.0f, 0.0f},  {0.5f, 1.0f, 15.0f}, {0.25f, 1.0f, blendedDegrees(30.0f, 0.25f)},
+      {1.0f, 1.0f, 30.0f}, {1.0f, 1.5f, 45.0f}, {1.0f, 1.75f, 30.0f + blendedDegrees(30.0f, 0.75f)},
+      {2.0f, 2.0f, 60.0f}, {0.5f, 2.0f, 30.0f}, {-1.0f, 0.0f, 0.0f},
+      {1.0f, 5.0f, 60.0f}};
   for (const Row& r : rows) {
     a.setFloat("Move", r.move);
     a.setFloat("Speed", r.speed);
@@ -300,8 +298,8 @@ TEST_F(PoseTest, MaskedLayerOverridesOnlyItsBonesByItsWeight) {
   };
   for (const Row& r : rows) {
     rig(std::string(R"({"layers": [{"states": [{"name": "B", "clip": "base"}]},
-         {"name": "Upper", "weight": )") + std::to_string(r.weight) + R"(, "mask": )" + r.mask +
-        R"(, "states": [{"name": "U", "clip": "upper"}]}]})");
+         {"name": "Upper", "weight": )") +
+        std::to_string(r.weight) + R"(, "mask": )" + r.mask + R"(, "states": [{"name": "U", "clip": "upper"}]}]})");
     frames(1);
     const std::string where = std::string(r.mask) + " x " + std::to_string(r.weight);
     EXPECT_NEAR(angleOf("Hips/LegRight"), r.leg, 0.1f) << where;
@@ -330,7 +328,9 @@ TEST_F(PoseTest, UpperLayerStateWithoutAClipLeavesTheBaseAlone) {
 }
 
 TEST_F(PoseTest, MissingBoneIsNamedAndTheOthersStillMove) {
-  writeClip("tail", R"({"length": 1, "bones": {"Tail": {"rotation": [[0, 30, 0, 0]]}, "Neck": {"rotation": [[0, 30, 0, 0]]}}})");
+  writeClip(
+      "tail",
+      R"({"length": 1, "bones": {"Tail": {"rotation": [[0, 30, 0, 0]]}, "Neck": {"rotation": [[0, 30, 0, 0]]}}})");
   auto& a = rig(R"({"layers": [{"states": [{"name": "Wag", "clip": "tail"}]}]})");
   frames(3);
   ASSERT_EQ(a.missingBones(), std::vector<std::string>{"Tail"});
@@ -352,7 +352,8 @@ TEST_F(PoseTest, BadOrMissingClipFilesPoseNothingAndTheMachineRunsOn) {
   for (const Row& r : rows) {
     log::clearCaptured();
     auto& a = rig(std::string(R"({"parameters": [{"name": "Go", "type": "trigger"}],
-      "layers": [{"states": [{"name": "A", "clip": ")") + r.clip + R"("}, {"name": "B"}],
+      "layers": [{"states": [{"name": "A", "clip": ")") +
+                  r.clip + R"("}, {"name": "B"}],
                   "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "Go", "set": true}]}]}]})");
     EXPECT_NE(a.clipError().find(r.error), std::string::npos) << a.clipError();
     EXPECT_TRUE(log::captured(r.error)) << r.error;
@@ -383,12 +384,52 @@ TEST_F(PoseTest, SwitchedOffItWritesNoBoneAndRebuildPutsTheRestPoseBack) {
   EXPECT_EQ(a.boneCount(), 0);
 }
 
+TEST_F(PoseTest, RootNamesWhereTheBonesAreLookedFor) {
+  constantClip("bent", 30.0f, {"Neck"});
+  struct Row {
+    const char* root;
+    bool found;
+  };
+  for (const Row& r :
+       std::vector<Row>{{"", true}, {"Hips", true}, {"Hips/Spine", true}, {"Hips/LegLeft", false}, {"Nope", false}}) {
+    log::clearCaptured();
+    auto& a =
+        rig(std::string(R"({"root": ")") + r.root + R"(", "layers": [{"states": [{"name": "B", "clip": "bent"}]}]})");
+    frames(1);
+    EXPECT_NEAR(angleOf("Hips/Spine/Neck"), r.found ? 30.0f : 0.0f, 0.1f) << r.root;
+    EXPECT_EQ(a.missingBones().empty(), r.found) << r.root;
+  }
+  EXPECT_TRUE(log::captured("its root 'Nope' is not a child of it"));
+}
+
+TEST_F(PoseTest, SpawnedCopiesPoseTheirOwnBones) {
+  constantClip("low", 0.0f);
+  constantClip("high", 50.0f);
+  scene::SceneObject& source = rt_->createTemplate("Walker");
+  rt_->createTemplateChild(source, "Neck");
+  auto& c = source.addComponent<AnimationController>();
+  c.layers = {{"Base", "", {{"Low", 1.0f, true, 1.0f, "low"}, {"High", 1.0f, true, 1.0f, "high"}}, {}, {}}};
+  auto* one = rt_->spawn(source, math::Vec3(0.0f), math::kIdentity);
+  auto* two = rt_->spawn(source, math::Vec3(2.0f, 0.0f, 0.0f), math::kIdentity);
+  frames(1);
+  one->component<AnimationController>()->play("High");
+  frames(1);
+  auto degrees = [](scene::SceneObject* o) {
+    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(o->findChild("Neck")->localRotation().w))));
+  };
+  EXPECT_NEAR(degrees(one), 50.0f, 0.1f);
+  EXPECT_NEAR(degrees(two), 0.0f, 0.1f);
+  EXPECT_NEAR(glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(source.findChild("Neck")->localRotation().w)))),
+              0.0f, 1e-3f);
+}
+
 TEST_F(PoseTest, BlendByAParameterThatIsNotAFloatIsRefused) {
   constantClip("x", 1.0f);
   auto& a = rig(R"({"parameters": [{"name": "On", "type": "bool"}],
     "layers": [{"states": [{"name": "S", "blend": {"parameter": "On", "children": [{"threshold": 0, "clip": "x"}]}}]}]})");
   EXPECT_NE(a.dataError().find("blends by 'On', which is not a float parameter"), std::string::npos) << a.dataError();
-  auto& b = rig(R"({"layers": [{"states": [{"name": "S", "blend": {"parameter": "Nope", "children": [{"threshold": 0, "clip": "x"}]}}]}]})");
+  auto& b = rig(
+      R"({"layers": [{"states": [{"name": "S", "blend": {"parameter": "Nope", "children": [{"threshold": 0, "clip": "x"}]}}]}]})");
   EXPECT_NE(b.dataError().find("'Nope', which is not a declared parameter"), std::string::npos) << b.dataError();
 }
 
