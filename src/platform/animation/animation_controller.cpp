@@ -421,8 +421,7 @@ void AnimationController::buildMotions() {
     for (const AnimationState& state : layer.states) states.push_back(compile(state));
     motions_.push_back(std::move(states));
   }
-  if (!clipError_.empty())
-    log::error("AnimationController on '{}': {}; the states that use it pose nothing", object().path(), clipError_);
+  // A bad clip was logged once by the library, naming its file; clipError() keeps it for this object.
 }
 
 void AnimationController::bindBones() {
