@@ -88,7 +88,7 @@ class AnimationController : public scene::Behaviour {
   const std::vector<std::string>& missingBones() const { return missingBones_; }
   /// Why a clip the states name could not be read; empty when all were.
   const std::string& clipError() const { return clipError_; }
-  /// Number of bones found and posed.
+  /// Number of bones the clips move, found or not (missingBones() lists those not found).
   int boneCount() const { return static_cast<int>(bones_.size()); }
 
   void onCreated() override { ensureBuilt(); }
@@ -101,7 +101,7 @@ class AnimationController : public scene::Behaviour {
     double time = 0.0;     // seconds since the state was entered (a looping state counts on)
     bool fresh = true;     // just entered: an event at the very entry time still fires
     unsigned entries = 0;  // changes on every entry, so events can tell play() ran under them
-    int fromState = -1;    // the state faded out of; -1 with a fade: the pose held in `held`
+    int fromState = -1;    // the state faded out of; -1 with a fade: the pose in `frozen_`
     double fromTime = 0.0;
     double fade = 0.0;   // seconds of the fade; 0: none
     double faded = 0.0;  // seconds of it done
@@ -119,7 +119,7 @@ class AnimationController : public scene::Behaviour {
 
   struct BoundClip {
     std::shared_ptr<const AnimationClip> clip;
-    std::vector<int> trackBone;  // per track: index into bones_, or -1 when the bone is missing
+    std::vector<int> trackBone;  // per track: index into bones_
   };
 
   struct Bone {
