@@ -24,7 +24,7 @@ void registerComponents() {
 }
 
 PhysicsWorld& install(scene::SceneRuntime& runtime) {
-  if (PhysicsWorld* existing = PhysicsWorld::of(runtime)) return *existing;
+  if (PhysicsWorld* existing = runtime.service<PhysicsWorld>()) return *existing;
   PhysicsWorld& world = runtime.emplaceService<PhysicsWorld>();
   // Bodies first, so colliders find their body as they join.
   for (PhysicsBody* b : runtime.findComponents<PhysicsBody>())
