@@ -94,6 +94,7 @@ const StaticBake* WorldQueries::readyBake() const {
   for (CollisionShape* s : bodies_.standaloneShapes())
     if (BodySet::isBakeable(*s)) boxes.push_back(s);
   bake_.rebuild(boxes, ++bakeMark_);
+  bullet_.broadphase.optimize();
   bakedRevision_ = now;
   return &bake_;
 }
