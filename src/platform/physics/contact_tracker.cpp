@@ -16,8 +16,10 @@ namespace {
 // A manifold point closer than this counts as touching (metres; Bullet keeps points a little apart).
 constexpr float kTouchDistance = 0.01f;
 
+// An object going inactive hears nothing, even from the colliders leaving with it: its later
+// behaviours are still live while the earlier ones' disable hooks run.
 bool wants(const scene::SceneObject* o, uint32_t hook) {
-  if (!o) return false;
+  if (!o || !o->activeInHierarchy()) return false;
   for (const auto& c : o->components())
     if ((c->classInfo().hooks & hook) && c->isActiveAndEnabled()) return true;
   return false;
@@ -26,7 +28,7 @@ bool wants(const scene::SceneObject* o, uint32_t hook) {
 // Calls `f` on each live behaviour of `o` with `hook`; by index, as hooks may add components.
 template <class F>
 void forBehaviours(scene::SceneObject* o, uint32_t hook, F&& f) {
-  if (!o) return;
+  if (!o || !o->activeInHierarchy()) return;
   for (size_t i = 0; i < o->components().size(); ++i) {
     scene::Component* c = o->components()[i].get();
     if (!(c->classInfo().hooks & hook) || !c->isActiveAndEnabled()) continue;

@@ -49,11 +49,23 @@ TEST_F(PhysicsFixture, DestroyingOneSideSendsExitToTheOther) {
 }
 
 TEST_F(PhysicsFixture, DisabledBehavioursAndInactiveObjectsHearNothing) {
-  staticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  scene::SceneObject& ground = staticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  auto& groundLog = ground.addComponent<EventLog>();
   scene::SceneObject& box = dynamicBox("Box", {0, 0.5f, 0});
   auto& quiet = box.addComponent<EventLog>();
   quiet.setEnabled(false);
+  auto& loud = box.addComponent<EventLog>();
   steps(5);
+  EXPECT_TRUE(quiet.events.empty());
+  ASSERT_EQ(loud.collapsed(), (Events{"enter:Ground", "stay:Ground"}));  // the same contact, heard by an enabled one
+
+  // Deactivating the box ends the contact at once: the ground hears the exit, the box's own
+  // behaviours are inactive with it and hear nothing, then or later.
+  size_t heard = loud.events.size();
+  box.setActive(false);
+  EXPECT_EQ(groundLog.collapsed().back(), "exit:Box");
+  steps(3);
+  EXPECT_EQ(loud.events.size(), heard);
   EXPECT_TRUE(quiet.events.empty());
 }
 
