@@ -15,6 +15,11 @@ namespace hw::physics {
 
 namespace {
 
+// A static collider moved by code gets bounds this much larger all round (metres): a pedestrian
+// walking a few centimetres a frame then updates the broadphase every dozen frames, not every
+// frame. Bodies near it may pair with it a little early; contacts still need real touching.
+constexpr float kMovedStaticSlack = 1.0f;
+
 bool isIdentity(const btTransform& x) {
   return x.getOrigin().length2() < 1e-12f && std::abs(x.getRotation().w()) > 1.0f - 1e-7f;
 }
@@ -64,6 +69,26 @@ std::vector<CollisionShape*> BodySet::standaloneShapes() const {
 
 bool BodySet::isBakeable(const CollisionShape& s) {
   return s.standalone_ && !s.body_ && !s.isTrigger && dynamic_cast<const BoxShape*>(&s) != nullptr;
+}
+
+void BodySet::moveStaticBounds(btCollisionObject& co) {
+  btVector3 lo, hi;
+  co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  btBroadphaseProxy* proxy = co.getBroadphaseHandle();
+  const btVector3 &was = proxy->m_aabbMin, &wasHi = proxy->m_aabbMax;
+  if (lo.x() >= was.x() && lo.y() >= was.y() && lo.z() >= was.z() && hi.x() <= wasHi.x() && hi.y() <= wasHi.y() && hi.z() <= wasHi.z())
+    return;  // still inside the bounds it was given last time
+  const btVector3 slack(kMovedStaticSlack, kMovedStaticSlack, kMovedStaticSlack);
+  bullet_.broadphase.setAabb(proxy, lo - slack, hi + slack, &bullet_.dispatcher);
+}
+
+void BodySet::settleStaticTree() {
+  if (treeRevision_ == staticRevision_) return;
+  bullet_.broadphase.optimize();
+  treeRevision_ = staticRevision_;
 }
 
 void BodySet::noteStaticChange(const CollisionShape& s) {
@@ -451,7 +476,10 @@ void BodySet::applyTracked(Tracked& t) {
     }
     s.standalone_->setWorldTransform(toBt(t.position + t.rotation * (s.center * t.scale), t.rotation));
     if (s.standalone_->getBroadphaseHandle()) {
-      bullet_.world.updateSingleAabb(s.standalone_.get());
+      if (s.standalone_->isStaticObject())
+        moveStaticBounds(*s.standalone_);
+      else
+        bullet_.world.updateSingleAabb(s.standalone_.get());
       noteStaticChange(s);
     }
   } else if (t.body) {

@@ -59,6 +59,10 @@ class BodySet {
   uint64_t staticRevision() const { return staticRevision_; }
   /// Static solid colliders that are boxes: what the query side may bake into one mesh.
   static bool isBakeable(const CollisionShape& shape);
+  /// Rebuilds the broadphase tree top-down once static colliders changed: inserted one by one,
+  /// thousands of boxes (and one ground as large as the city) leave it deep and lopsided, and
+  /// every ray and every collider moved by code pays for that.
+  void settleStaticTree();
   /// The collider a Bullet hit or contact point names: the shape itself or the body's compound child.
   static CollisionShape* shapeAt(const btCollisionObject* object, int childIndex);
 
@@ -110,6 +114,8 @@ class BodySet {
   void setIgnore(const CollisionShape& a, const CollisionShape& b, bool ignore);
   btCollisionObject* collisionObjectOf(const CollisionShape& shape) const;
   void noteStaticChange(const CollisionShape& shape);
+  /// Bullet never updates the bounds of a sleeping static collider; code moves do, with slack.
+  void moveStaticBounds(btCollisionObject& object);
 
   PhysicsWorld& owner_;
   BulletWorld& bullet_;
@@ -124,6 +130,7 @@ class BodySet {
   uint32_t pollEpoch_ = 0;
   uint64_t seenTransformWrites_ = ~uint64_t{0};
   uint64_t staticRevision_ = 1;
+  uint64_t treeRevision_ = 0;  // staticRevision_ the broadphase tree was last rebuilt at
   std::vector<PhysicsBody*> bodies_;     // in the world, in the order they were added
   std::vector<PhysicsBody*> pullOrder_;  // dynamic bodies, parents before children
   bool pullOrderDirty_ = false;

@@ -106,6 +106,8 @@ std::vector<CollisionShape*> PhysicsWorld::overlapSphere(math::Vec3 centre, floa
 void PhysicsWorld::physicsStep(scene::SceneRuntime& runtime, float step) {
   noteRuntime(runtime);
   syncTransforms();  // always: the step must start from what code wrote
+  if (bodies_->staticRevision() == staticsAtLastStep_) bodies_->settleStaticTree();
+  staticsAtLastStep_ = bodies_->staticRevision();
   queries_->noteStep();
   bodies_->buildPendingJoints();
   bodies_->notePreStepVelocities();

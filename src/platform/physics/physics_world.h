@@ -95,6 +95,7 @@ class PhysicsWorld : public scene::Service {
   std::unique_ptr<ContactTracker> contacts_;
   std::unique_ptr<WorldQueries> queries_;
   scene::SceneRuntime* runtime_ = nullptr;  // the runtime whose objects are members
+  uint64_t staticsAtLastStep_ = 0;          // BodySet::staticRevision() at the last step
   math::Vec3 gravity_{0.0f, -9.81f, 0.0f};
   bool autoSync_ = true;
 };

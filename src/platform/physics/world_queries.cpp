@@ -75,7 +75,7 @@ struct Overlap : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-WorldQueries::WorldQueries(BulletWorld& bullet, const BodySet& bodies) : bullet_(bullet), bodies_(bodies) {}
+WorldQueries::WorldQueries(BulletWorld& bullet, BodySet& bodies) : bullet_(bullet), bodies_(bodies) {}
 
 void WorldQueries::noteStep() { revisionAtStep_ = bodies_.staticRevision(); }
 
@@ -94,7 +94,7 @@ const StaticBake* WorldQueries::readyBake() const {
   for (CollisionShape* s : bodies_.standaloneShapes())
     if (BodySet::isBakeable(*s)) boxes.push_back(s);
   bake_.rebuild(boxes, ++bakeMark_);
-  bullet_.broadphase.optimize();
+  bodies_.settleStaticTree();
   bakedRevision_ = now;
   return &bake_;
 }

@@ -20,7 +20,7 @@ class CollisionShape;
 
 class WorldQueries {
  public:
-  WorldQueries(BulletWorld& bullet, const BodySet& bodies);
+  WorldQueries(BulletWorld& bullet, BodySet& bodies);
 
   // Transforms are synced by the caller.
   HitRecord rayCast(math::Vec3 origin, math::Vec3 direction, float maxDistance) const;
@@ -43,7 +43,7 @@ class WorldQueries {
   HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
 
   BulletWorld& bullet_;
-  const BodySet& bodies_;
+  BodySet& bodies_;  // also settles the broadphase tree when the bake is rebuilt
   bool bakeEnabled_ = true;
   mutable StaticBake bake_;
   mutable uint64_t bakedRevision_ = 0;  // staticRevision() the bake was built at
