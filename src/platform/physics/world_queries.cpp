@@ -83,18 +83,24 @@ size_t WorldQueries::bakedColliderCount() const {
   return bakeEnabled_ && bakedRevision_ == bodies_.staticRevision() ? bake_.colliderCount() : 0;
 }
 
+bool WorldQueries::staticsResting() const {
+  // Something static moves every frame, or a scene is being built: rebuilding now would be
+  // wasted, so wait until a step goes by with static colliders at rest.
+  if (bodies_.staticRevision() != revisionAtStep_) return false;
+  bodies_.settleStaticTree();
+  return true;
+}
+
 const StaticBake* WorldQueries::readyBake() const {
+  const bool resting = staticsResting();
   if (!bakeEnabled_) return nullptr;
   const uint64_t now = bodies_.staticRevision();
   if (bakedRevision_ == now) return &bake_;
-  // Something static moves every frame, or a scene is being built: rebuilding now would be
-  // wasted, so cast one by one until a step goes by with static colliders at rest.
-  if (now != revisionAtStep_) return nullptr;
+  if (!resting) return nullptr;
   std::vector<CollisionShape*> boxes;
   for (CollisionShape* s : bodies_.standaloneShapes())
     if (BodySet::isBakeable(*s)) boxes.push_back(s);
   bake_.rebuild(boxes, ++bakeMark_);
-  bodies_.settleStaticTree();
   bakedRevision_ = now;
   return &bake_;
 }
@@ -185,6 +191,7 @@ std::vector<HitRecord> WorldQueries::rayCastAll(math::Vec3 origin, math::Vec3 di
 HitRecord WorldQueries::sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const {
   float len = glm::length(direction);
   if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  staticsResting();
   float reach = std::min(maxDistance, kFarRay);
   math::Vec3 end = origin + direction * (reach / len);
   btSphereShape sphere(radius);
@@ -199,6 +206,7 @@ HitRecord WorldQueries::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
 std::vector<CollisionShape*> WorldQueries::overlapSphere(math::Vec3 centre, float radius) const {
   std::vector<CollisionShape*> out;
   if (!finite(centre) || !(radius > 0.0f) || !std::isfinite(radius)) return out;
+  staticsResting();
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

@@ -39,6 +39,8 @@ class WorldQueries {
   /// The bake, rebuilt first if static colliders changed but have been still since the last step;
   /// nullptr while they are changing.
   const StaticBake* readyBake() const;
+  /// True when no static collider changed since the last step; then settles the broadphase tree.
+  bool staticsResting() const;
   CollisionShape* colliderAt(const btCollisionObject* object, int childIndex) const;
   HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
 
