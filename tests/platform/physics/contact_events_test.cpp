@@ -67,6 +67,24 @@ TEST_F(PhysicsFixture, DisabledBehavioursAndInactiveObjectsHearNothing) {
   steps(3);
   EXPECT_EQ(loud.events.size(), heard);
   EXPECT_TRUE(quiet.events.empty());
+
+  // The same for a trigger: the zone hears the ball leave, the ball's own log does not.
+  scene::SceneObject& zone = staticBox("Zone", {10, 5, 0}, {4, 4, 4});
+  zone.component<BoxShape>()->isTrigger = true;
+  zone.component<BoxShape>()->refresh();
+  auto& zoneLog = zone.addComponent<EventLog>();
+  scene::SceneObject& ball = rt_.createObject("Ball");
+  ball.setPosition({10, 5, 0});
+  ball.addComponent<PhysicsBody>().setUseGravity(false);
+  ball.addComponent<SphereShape>();
+  auto& ballLog = ball.addComponent<EventLog>();
+  steps(3);
+  ASSERT_EQ(ballLog.collapsed(), (Events{"tenter:Zone", "tstay:Zone"}));
+  heard = ballLog.events.size();
+  ball.setActive(false);
+  EXPECT_EQ(zoneLog.collapsed().back(), "texit:Ball");
+  steps(2);
+  EXPECT_EQ(ballLog.events.size(), heard);
 }
 
 TEST_F(PhysicsFixture, ACompoundChildReportsToItsObjectAndToTheBodyObject) {
