@@ -173,9 +173,11 @@ std::vector<HitRecord> WorldQueries::rayCastAll(math::Vec3 origin, math::Vec3 di
     // A box is hit once, like any collider, though a ray along an edge meets two triangles.
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHitRaw& x, const RayHitRaw& y) { return x.fraction < y.fraction; });
     std::vector<RayHitRaw> firsts;
-    for (const RayHitRaw& r : cb.hits)
-      if (std::none_of(firsts.begin(), firsts.end(), [&](const RayHitRaw& f) { return bake->colliderOf(f.childIndex) == bake->colliderOf(r.childIndex); }))
-        firsts.push_back(r);
+    for (const RayHitRaw& r : cb.hits) {
+      const CollisionShape* box = bake->colliderOf(r.childIndex);
+      auto same = [&](const RayHitRaw& f) { return bake->colliderOf(f.childIndex) == box; };
+      if (std::none_of(firsts.begin(), firsts.end(), same)) firsts.push_back(r);
+    }
     cb.hits = std::move(firsts);
     cb.skip = bakeMark_;
   }
