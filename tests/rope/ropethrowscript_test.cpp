@@ -206,7 +206,7 @@ struct AimCase {
   bool pullnearAfter;   // pullnear starts true: out of range clears it, an ignored tag keeps it
   bool navigationOff;   // the agent and motor of a person are switched off
   friend void PrintTo(const AimCase& c, std::ostream* os) {
-    *os << c.tag << " " << c.fromGoat << " m from the goat" << (c.roped ? ", roped" : ", not roped");
+    *os << "tag " << c.tag << ", " << c.fromGoat << " m from the goat" << (c.roped ? ", roped" : ", not roped");
   }
 };
 
