@@ -197,11 +197,13 @@ TEST(TargetTagTable, AimRangesAndCatchDistancesAtTheirEdges) {
   EXPECT_FALSE(closeProbeTakes("Bone"));
 }
 
+enum class Shape { Person, Car, Box };
+
 // Distances are from the goat; the camera sits about four metres further back.
 struct AimCase {
   const char* tag;
   float fromGoat;
-  bool person;          // a pedestrian (else a box)
+  Shape shape;
   bool roped;
   bool pullnearAfter;   // pullnear starts true: out of range clears it, an ignored tag keeps it
   bool navigationOff;   // the agent and motor of a person are switched off
@@ -214,7 +216,9 @@ class RopeAimTest : public RopeTest, public ::testing::WithParamInterface<AimCas
 
 TEST_P(RopeAimTest, HoldingKAttachesByTagAndRangeFromTheGoat) {
   const AimCase& c = GetParam();
-  SceneObject& t = c.person ? pedestrianInSight(c.tag, c.fromGoat) : boxInSight(c.tag, c.fromGoat);
+  SceneObject& t = c.shape == Shape::Person ? pedestrianInSight(c.tag, c.fromGoat)
+                   : c.shape == Shape::Car  ? carInSight(c.tag, c.fromGoat)
+                                            : boxInSight(c.tag, c.fromGoat);
   frame();
   rope->pullnear = true;
   shootOnce();
@@ -234,21 +238,50 @@ TEST_P(RopeAimTest, HoldingKAttachesByTagAndRangeFromTheGoat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, RopeAimTest,
-    ::testing::Values(AimCase{"3", 20.0f, true, true, true, true}, AimCase{"3", 28.0f, true, true, true, true},
-                      AimCase{"3", 31.0f, true, false, false, false}, AimCase{"1", 10.0f, true, true, true, true},
-                      AimCase{"2", 10.0f, true, true, true, false}, AimCase{"4", 10.0f, true, true, true, true},
-                      AimCase{"5", 10.0f, true, true, true, false}, AimCase{"girl", 10.0f, true, true, true, false},
-                      AimCase{"Human", 10.0f, true, true, true, true}, AimCase{"police", 10.0f, true, true, true, true},
-                      AimCase{"police", 29.0f, true, true, true, true},
-                      AimCase{"MovingVehicle", 48.0f, false, true, true, false},
-                      AimCase{"MovingVehicle", 51.0f, false, false, false, false},
-                      AimCase{"StationaryVehicle", 28.0f, false, true, true, false},
-                      AimCase{"StationaryVehicle", 32.0f, false, false, false, false},
-                      AimCase{"StationaryBike", 5.0f, false, false, true, false},
-                      AimCase{"wall", 5.0f, false, false, true, false}),
+    ::testing::Values(AimCase{"3", 20.0f, Shape::Person, true, true, true},
+                      AimCase{"3", 28.0f, Shape::Person, true, true, true},
+                      AimCase{"3", 31.0f, Shape::Person, false, false, false},
+                      AimCase{"1", 10.0f, Shape::Person, true, true, true},
+                      AimCase{"2", 10.0f, Shape::Person, true, true, false},
+                      AimCase{"4", 10.0f, Shape::Person, true, true, true},
+                      AimCase{"5", 10.0f, Shape::Person, true, true, false},
+                      AimCase{"girl", 10.0f, Shape::Person, true, true, false},
+                      AimCase{"Human", 10.0f, Shape::Person, true, true, true},
+                      AimCase{"police", 10.0f, Shape::Person, true, true, true},
+                      AimCase{"police", 29.0f, Shape::Person, true, true, true},
+                      AimCase{"MovingVehicle", 48.0f, Shape::Car, true, true, false},
+                      AimCase{"MovingVehicle", 51.0f, Shape::Car, false, false, false},
+                      AimCase{"policeai", 48.0f, Shape::Car, true, true, false},
+                      AimCase{"StationaryVehicle", 28.0f, Shape::Car, true, true, false},
+                      AimCase{"StationaryVehicle", 32.0f, Shape::Car, false, false, false},
+                      AimCase{"yellow", 48.0f, Shape::Box, true, true, false},
+                      AimCase{"StationaryBike", 5.0f, Shape::Box, false, true, false},
+                      AimCase{"wall", 5.0f, Shape::Box, false, true, false}),
     [](const auto& info) {
       return std::string("tag_") + info.param.tag + "_at_" + std::to_string(static_cast<int>(info.param.fromGoat));
     });
+
+// On flat ground the camera's slightly lowered view meets the street some twenty metres out:
+// the street is no target, so people beyond it cannot be roped and people before it can.
+TEST_F(RopeTest, OnTheStreetTheRopeReachesThePedestrianAheadButNotOneBeyondTheViewsGroundPoint) {
+  struct Row {
+    float z;  // metres ahead of the goat, standing on the street in line with the camera
+    bool roped;
+  };
+  ground();
+  for (const Row& r : {Row{16.0f, true}, Row{26.0f, false}}) {
+    SceneObject& t = pedestrian("3", {rig_.camera->position().x, 0.0f, r.z});
+    frame();
+    rope->pullnear = false;
+    line().visible = false;
+    shootOnce();
+    EXPECT_EQ(line().visible, r.roped) << "at " << r.z;
+    EXPECT_EQ(rope->pullnear, r.roped) << "at " << r.z;
+    ASSERT_NE(held(), nullptr) << "at " << r.z;
+    EXPECT_EQ(held()->tag(), r.roped ? "3" : "Street") << "at " << r.z;
+    rt().destroyNow(&t);
+  }
+}
 
 TEST_F(RopeTest, NoClearanceKeepsTheNewAimButAttachesNothingAndStopsTheRays) {
   // The rope origin off to the side: its line to a point past the thin target never touches it.

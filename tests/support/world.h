@@ -174,8 +174,7 @@ class WorldFixture : public SceneFixture {
 
   /// A static street slab whose top is at `top`.
   scene::SceneObject& ground(float top = 0.0f, float extent = 200.0f) {
-    scene::SceneObject& o = box("Ground", "Street", {0.0f, top - 0.5f, 0.0f}, {extent, 1.0f, extent});
-    return o;
+    return box("Ground", "Street", {0.0f, top - 0.5f, 0.0f}, {extent, 1.0f, extent});
   }
 
   /// A static box collider centred at `centre`.
@@ -233,6 +232,14 @@ class WorldFixture : public SceneFixture {
     flat = glm::normalize(flat);
     const math::Vec3 feet = p + flat * kPersonRadius - math::Vec3(0.0f, kPersonHeight * 0.5f, 0.0f);
     return pedestrian(std::move(tag), feet);
+  }
+
+  /// A car whose rear faces the camera, its rear centre where the camera's centre ray is
+  /// `fromGoat` metres from the goat.
+  scene::SceneObject& carInSight(std::string tag, float fromGoat) {
+    math::Vec3 flat = rig_.camera->forward();
+    flat.y = 0.0f;
+    return car(std::move(tag), aimPoint(fromGoat) + glm::normalize(flat) * 2.1f);
   }
 
   /// A thin box standing across the camera's centre ray `fromGoat` metres from the goat.
