@@ -457,13 +457,13 @@ TEST_F(RopeTest, TheCaughtBoneIsDraggedHardOnceThenGentlyWhileCarried) {
   SceneObject* bone = boneOf(false);
   ASSERT_TRUE(copy && bone);
   // Where the bone stood in the fresh copy, before any drag.
-  SceneObject* templ = rope->ragdoll[2].get();
+  SceneObject* templ = rope->ragdoll[findTargetTag("3")->ragdollTemplate].get();
   ASSERT_NE(templ, nullptr);
   const SceneObject* templBone = templ->findChild("Armature/Skeleton/Root/Hips");
   ASSERT_NE(templBone, nullptr);
-  const math::Vec3 bodyAtCatch = copy->transformPoint(templ->inverseTransformPoint(templBone->position()));
+  const math::Vec3 boneAtSpawn = copy->transformPoint(templ->inverseTransformPoint(templBone->position()));
   const math::Vec3 origin = line().point0;
-  const math::Vec3 afterCatchDrag = math::lerp(bodyAtCatch, origin, kFrame * 5.0f);
+  const math::Vec3 afterCatchDrag = math::lerp(boneAtSpawn, origin, kFrame * 5.0f);
   EXPECT_LT(glm::distance(line().point1, afterCatchDrag), 1e-3f);
   EXPECT_LT(glm::distance(bone->position(), math::lerp(afterCatchDrag, origin, kFrame * 1.5f)), 1e-3f);
 
