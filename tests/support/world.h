@@ -66,10 +66,10 @@ inline std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) 
 /// Records a runtime's trace to a file and reads it back by kind of event.
 class Recorder {
  public:
-  Recorder(scene::SceneRuntime& runtime, std::filesystem::path file) : file_(std::move(file)) {
-    EXPECT_TRUE(openTrace(runtime, file_)) << "cannot record to " << file_.string();
+  Recorder(scene::SceneRuntime& runtime, std::filesystem::path file) : trace_(traceOf(runtime)), file_(std::move(file)) {
+    EXPECT_TRUE(trace_.open(file_.string())) << "cannot record to " << file_.string();
   }
-  ~Recorder() { log::Trace::instance().close(); }
+  ~Recorder() { trace_.close(); }
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
@@ -100,11 +100,10 @@ class Recorder {
   }
 
  private:
-  // The one place that knows where a runtime's trace is opened.
-  static bool openTrace(scene::SceneRuntime&, const std::filesystem::path& file) {
-    return log::Trace::instance().open(file.string());
-  }
+  // The one place that knows where a runtime's trace lives.
+  static log::Trace& traceOf(scene::SceneRuntime&) { return log::Trace::instance(); }
 
+  log::Trace& trace_;
   std::filesystem::path file_;
 };
 
