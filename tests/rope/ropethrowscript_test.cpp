@@ -431,13 +431,14 @@ TEST_F(RopeTest, ThePulledPersonRisesAndSpinsOnTheRope) {
   SceneObject& t = pedestrianInSight("3", 25.0f);
   frame();
   const math::Vec3 before = t.position();
-  const int pulls = 10;
+  const int pulls = 20;
   hold(input::kK);
   frames(pulls, kFrame);
   release(input::kK);
   ASSERT_TRUE(rope->pullnear);
   ASSERT_FALSE(rope->cancelpull);
-  EXPECT_GT(t.position().y, before.y + 0.3f);
+  // Dragging alone never takes it above the rope's origin; the lift on each pull frame does.
+  EXPECT_GT(t.position().y, rig_.ropeOrigin->position().y + 0.5f);
   EXPECT_LT(glm::distance(t.position(), rig_.ropeOrigin->position()), glm::distance(before, rig_.ropeOrigin->position()));
   // At least 0.2 degrees about each axis on each pull frame.
   const float turned = glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(t.rotation().w))));
