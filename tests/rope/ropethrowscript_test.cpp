@@ -301,6 +301,18 @@ TEST_F(RopeTest, NoClearanceKeepsTheNewAimButAttachesNothingAndStopsTheRays) {
   EXPECT_EQ(rt().random().insideUnitSphere(), oneRay.insideUnitSphere());
 }
 
+TEST_F(RopeTest, EveryRayDrawsASpreadSampleWhenItMeetsATagTheRopeIgnores) {
+  boxInSight("wall", 20.0f, 6.0f);
+  frame();
+  rope->rayscount = 3;
+  math::Random threeRays = rt().random();
+  for (int i = 0; i < 3; ++i) threeRays.insideUnitSphere();
+  shootOnce();
+  ASSERT_NE(held(), nullptr);
+  EXPECT_EQ(held()->tag(), "wall");
+  EXPECT_EQ(rt().random().insideUnitSphere(), threeRays.insideUnitSphere());
+}
+
 // At its cap the spread holds still, so a shot's ray directions can be foretold from a copy of the
 // run's random numbers. Only the last ray, whose offset is scaled by its index, meets the target:
 // the rope holds it only when each miss goes on to the next ray.
