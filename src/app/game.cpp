@@ -30,6 +30,7 @@ bool Game::init() {
 
   auto dir = store::resolveDataDir(options_.dataDir);
   store_ = store::SettingsStore::open(dir);
+  store_->setTrace(&log::Trace::instance());
 
   scene::SceneRuntime::Options ro;
   ro.contentDir = options_.contentDir;
