@@ -130,10 +130,15 @@ void SettingsStore::handOver(bool retry) {
   }
   dirtyCount_ = 0;
   if (!writer_) return;
+  ++handOvers_;
   if (trace_ && trace_->isOpen()) {
     nlohmann::json keys = nlohmann::json::array();
     for (const StoredValue& row : rows) keys.push_back(row.key);
-    trace_->emit("store_handover", {{"keys", std::move(keys)}, {"retry", retry}, {"wall", monotonicSeconds()}});
+    // "handover" numbers them as the disk-write lines' "handovers" counts them.
+    trace_->emit("store_handover", {{"handover", handOvers_},
+                                    {"keys", std::move(keys)},
+                                    {"retry", retry},
+                                    {"wall", monotonicSeconds()}});
   }
   writer_->submit(std::move(rows));
 }

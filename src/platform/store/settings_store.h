@@ -108,6 +108,7 @@ class SettingsStore {
   bool handedOver_ = false;    // by tick(), since open
   double lastHandOver_ = 0.0;  // seconds of the tick() clock
   log::Trace* trace_ = nullptr;
+  std::uint64_t handOvers_ = 0;  // to the writer, by tick() and flush()
   std::filesystem::path file_;
   std::unique_ptr<StoreWriter> writer_;
 };

@@ -276,6 +276,7 @@ TEST_F(SettingsStoreFileTest, TraceTellsEachHandOverAndDiskWrite) {
   };
   ASSERT_EQ(events.size(), std::size(expected));
   double lastWall = 0.0;
+  int lastHandOver = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const auto& e = events[i];
     EXPECT_EQ(e["event"], expected[i].event) << i;
@@ -291,6 +292,9 @@ TEST_F(SettingsStoreFileTest, TraceTellsEachHandOverAndDiskWrite) {
     }
     if (e["event"] == "store_handover") {
       EXPECT_FALSE(e["retry"].get<bool>()) << i;
+      lastHandOver = e["handover"].get<int>();
+    } else {
+      EXPECT_EQ(e["handovers"].get<int>(), lastHandOver) << "each write covers the hand-overs before it";
     }
   }
 }
