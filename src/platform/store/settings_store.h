@@ -3,8 +3,8 @@
 // An absent key reads 0. Every get and set works on memory only; dirty keys reach the disk
 // in one SQLite transaction, at most every 2 s from tick() and at once from flush(), and
 // the SQLite work itself runs on a writer thread so the frame never waits for the disk.
-// A value set is handed to the writer within kWriteInterval plus one tick, so it is on disk
-// well inside the 3 s a killed game may lose.
+// A value is on disk at most kWriteInterval, a tick and one transaction after it was set,
+// which keeps it safe from a kill 3 s later.
 //
 // Threading: a store is used from one thread (the engine's main thread). Only the writer
 // thread it owns touches the database connection.
@@ -72,7 +72,9 @@ class SettingsStore {
   bool waitForWriter();
 
   /// Where sets, hand-overs and disk writes are traced; nullptr (the default) for none.
-  /// Disk-write lines come from the writer thread.
+  /// Disk-write lines come from the writer thread; the writes of hand-overs made before
+  /// this call still go to the old trace, and are done when it returns. Unset it before the
+  /// trace goes away.
   void setTrace(log::Trace* trace);
 
   /// Keys changed since they were last handed to the writer.

@@ -55,6 +55,13 @@ std::optional<StoreWriter::Report> StoreWriter::takeReport() {
   return std::exchange(report_, std::nullopt);
 }
 
+void StoreWriter::setTrace(log::Trace* trace) {
+  // Batches handed over so far are traced where they were handed over. Only the main thread
+  // submits, so once they are done the writer is idle until the next hand-over.
+  wait();
+  trace_.store(trace, std::memory_order_release);
+}
+
 // `ok` null: the write starts. Runs on this thread without the lock; the trace's emit is
 // the one that has to be safe across threads.
 void StoreWriter::traceWrite(std::uint64_t handOvers, const std::vector<StoredValue>& batch, const bool* ok,

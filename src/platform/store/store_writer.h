@@ -49,8 +49,9 @@ class StoreWriter {
   };
   /// What to log about a failed write or a recovery, once per change of state.
   std::optional<Report> takeReport();
-  /// Where write lines go; nullptr for none. The trace must outlive the writer or be unset.
-  void setTrace(log::Trace* trace) { trace_.store(trace, std::memory_order_release); }
+  /// Where write lines go; nullptr for none. Waits for the batches submitted so far, which
+  /// still go to the old trace; that one may be closed or destroyed once this returns.
+  void setTrace(log::Trace* trace);
 
  private:
   void run();

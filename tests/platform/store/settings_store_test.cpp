@@ -299,6 +299,23 @@ TEST_F(SettingsStoreFileTest, TraceTellsEachHandOverAndDiskWrite) {
   }
 }
 
+// Unsetting the trace waits for the write in flight, so its end line is in the file that is
+// closed right after.
+TEST_F(SettingsStoreFileTest, UnsettingTheTraceKeepsTheLinesOfTheWriteInFlight) {
+  const auto tracePath = dir.path() / "trace.jsonl";
+  ASSERT_TRUE(log::Trace::instance().open(tracePath.string()));
+  auto store = SettingsStore::open(dir.path());
+  store->setTrace(&log::Trace::instance());
+  store->setInt("GameCoins", 10);
+  store->tick(1.0);
+  store->setTrace(nullptr);
+  log::Trace::instance().close();
+  const auto events = readTrace(tracePath, "store_disk_write");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1]["event"], "store_disk_write_end");
+  EXPECT_TRUE(events[1]["ok"].get<bool>());
+}
+
 TEST_F(SettingsStoreFileTest, FlushWritesAtOnceAndASecondStoreSeesIt) {
   auto store = SettingsStore::open(dir.path());
   store->setInt("totalCoins", 5000);
