@@ -282,6 +282,38 @@ TEST_F(PoseTest, BlendChildSpeedsSetHowFastTheStateRuns) {
   }
 }
 
+// Counts the operation an animation event calls.
+class StepCounter : public scene::Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "PoseTestStepCounter";
+  static void describe(scene::ClassBuilder<StepCounter>& c) { c.operation("Step", &StepCounter::step); }
+  void step() { ++steps; }
+  int steps = 0;
+};
+
+TEST_F(PoseTest, EventsOfABlendStateComeOncePerPassAtItsRate) {
+  rt_->classes().add<StepCounter>();
+  constantClip("walk", 0.0f);
+  constantClip("run", 10.0f);
+  struct Row {
+    float speed;  // 1: walking, one pass a second; 2: running, two
+    int frames;   // at 0.05 s
+    int steps;    // one event a pass, half way through it
+  };
+  const std::vector<Row> rows{{1.0f, 9, 0},  {1.0f, 11, 1}, {1.0f, 30, 2}, {2.0f, 6, 1},
+                              {2.0f, 20, 2}, {2.0f, 40, 4}, {2.0f, 4, 0}};
+  for (const Row& r : rows) {
+    auto& a = rig(R"({"parameters": [{"name": "Speed"}],
+      "layers": [{"states": [{"name": "Go", "length": 1, "loop": true, "blend": {"parameter": "Speed", "children": [
+          {"threshold": 1, "clip": "walk"}, {"threshold": 2, "clip": "run", "speed": 2}]}}],
+        "events": [{"state": "Go", "time": 0.5, "operation": "Step"}]}]})");
+    auto& counter = rt_->findByName("Rig")->addComponent<StepCounter>();
+    a.setFloat("Speed", r.speed);
+    frames(r.frames, 0.05f);
+    EXPECT_EQ(counter.steps, r.steps) << "Speed " << r.speed << " x " << r.frames << " frames";
+  }
+}
+
 TEST_F(PoseTest, MaskedLayerOverridesOnlyItsBonesByItsWeight) {
   constantClip("base", 10.0f);
   constantClip("upper", 70.0f, {"LegLeft", "LegRight", "Neck", "Spine", "Head"});
