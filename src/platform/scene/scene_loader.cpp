@@ -212,7 +212,9 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
 }
 
 void SceneLoader::applyFields() {
-  for (const PendingFields& p : pending_) {
+  for (PendingFields& p : pending_) {
+    if (p.applied) continue;
+    p.applied = true;
     Context ctx(*this, p.templateRoot);
     const ClassInfo& info = p.component->classInfo();
     std::string where = "object '" + p.object->path() + "': component '" + info.name + "'";
@@ -227,6 +229,11 @@ void SceneLoader::applyFields() {
       try {
         f->load(*p.component, value, ctx);
       } catch (const FieldError& e) {
+        // A template's field may name a scene object that is built later: try it again then.
+        if (p.templateRoot && !templatesDone_ && std::string_view(e.what()).starts_with("no object '")) {
+          p.applied = false;
+          break;
+        }
         fail(where + ": field '" + key + "' " + e.what());
       }
     }
@@ -242,9 +249,14 @@ bool SceneLoader::parseScene(const std::string& text) {
         fail("unknown top-level key '" + k + "' (a scene has objects, templates, camera)");
     if (doc_.contains("templates")) {
       if (!doc_["templates"].is_array()) fail("'templates' expects a list of object trees");
-      for (size_t i = 0; i < doc_["templates"].size(); ++i)
+      // Each template's fields are set before the next tree is built, so a copy made with
+      // 'from' gets the template's values, not the class defaults.
+      for (size_t i = 0; i < doc_["templates"].size(); ++i) {
         buildTree(doc_["templates"][i], nullptr, true, nullptr, "template " + std::to_string(i), 1);
+        applyFields();
+      }
     }
+    templatesDone_ = true;
     if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("'objects' expects a list of object trees");
     for (size_t i = 0; i < doc_["objects"].size(); ++i)
       buildTree(doc_["objects"][i], nullptr, false, nullptr, "object " + std::to_string(i), 1);
@@ -266,6 +278,7 @@ SceneObject* SceneLoader::parseResource(const std::string& text) {
   if (!parseDocument(text)) return nullptr;
   try {
     SceneObject& root = buildTree(doc_, nullptr, true, nullptr, "template", 1);
+    templatesDone_ = true;  // a resource names no scene objects: a missing one is an error
     applyFields();
     committed_ = true;  // the runtime keeps it
     return &root;

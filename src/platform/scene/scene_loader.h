@@ -40,6 +40,7 @@ class SceneLoader {
     const nlohmann::json* json;
     SceneObject* object;
     SceneObject* templateRoot;  // set while inside a template tree
+    bool applied = false;
   };
   class Context;
 
@@ -61,6 +62,7 @@ class SceneLoader {
   std::vector<PendingFields> pending_;
   SceneObject* camera_ = nullptr;
   bool committed_ = false;
+  bool templatesDone_ = false;  // until then a template field naming a missing object waits
 };
 
 }  // namespace hw::scene

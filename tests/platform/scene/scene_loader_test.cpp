@@ -125,6 +125,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "objects": []})",
                  R"(template 'T' contains a copy of itself \(T/c -> T\))"}));
 
+TEST_F(SceneLoaderTest, CopiesOfTemplatesInTheSameFileTakeTheTemplatesValues) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({
+    "templates": [
+      {"name": "Gate", "components": [{"type": "Door", "speed": 3, "count": 4, "hinge": "Gate/Pin"}],
+       "children": [{"name": "Pin"}]},
+      {"name": "BigGate", "from": "Gate", "components": [{"type": "Door", "twin": "Yard"}]}],
+    "objects": [
+      {"name": "Yard", "components": [{"type": "Door"}]},
+      {"name": "Front", "from": "Gate"},
+      {"name": "Back", "from": "BigGate"}]})",
+                                     "gates.json", "Gates"))
+      << rt().lastLoadError();
+  for (const char* name : {"Front", "Back"}) {
+    SceneObject* o = rt().findByName(name);
+    ASSERT_NE(o, nullptr) << name;
+    Door* d = o->component<Door>();
+    ASSERT_NE(d, nullptr) << name;
+    EXPECT_FLOAT_EQ(d->speed, 3.0f) << name;
+    EXPECT_EQ(d->count, 4) << name;
+    EXPECT_EQ(d->hinge.get(), o->findChild("Pin")) << name;
+  }
+  // A template field may name a scene object built after it: the load still succeeds.
+  EXPECT_EQ(rt().findByName("Back")->componentsInChildren<Door>().size(), 2u);
+}
+
 std::string nested(int depth) {
   std::string text = R"({"objects": [)";
   for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
