@@ -10,6 +10,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace hw::nav {
@@ -142,6 +143,7 @@ void NavMeshService::clear() {
 bool NavMeshService::build(scene::SceneRuntime& runtime) {
   clear();
   runtime_ = &runtime;
+  const auto began = std::chrono::steady_clock::now();
   const NavGeometry geometry = collectGeometry(runtime);
   if (!geometry.walkable()) {
     log::warn("navigation: scene '{}' has no walkable ground (no static collider under a NavArea); no mesh",
@@ -207,6 +209,9 @@ bool NavMeshService::build(scene::SceneRuntime& runtime) {
       log::warn("navigation: the mesh is not cached: {}", why);
   }
   cachePath_ = file;
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  log::info("navigation: scene '{}': mesh {} in {:.1f} ms ({} tiles)", runtime.sceneName(),
+            source_ == Source::Cache ? "loaded from the cache" : "built", ms, tileCount());
   crowds_[0] = std::make_unique<Crowd>(mesh_.get());
   crowds_[1] = std::make_unique<Crowd>(mesh_.get());
   for (NavAgent* a : agents_) joinCrowd(*a, 0);
@@ -335,6 +340,15 @@ NavPath NavMeshService::findPath(const math::Vec3& from, const math::Vec3& to, u
     out.areas.push_back(areaOf(id));
   }
   return out;
+}
+
+int NavMeshService::tileCount() const {
+  if (!mesh_) return 0;
+  int n = 0;
+  const dtNavMesh& m = *mesh_;
+  for (int i = 0; i < m.getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m.getTile(i); t && t->header) ++n;
+  return n;
 }
 
 size_t NavMeshService::nearAgents() const { return crowds_[0] ? crowds_[0]->size() : 0; }

@@ -75,6 +75,7 @@ class NavMeshService : public scene::Service {
   /// The cache file of the current mesh (empty without one).
   const std::filesystem::path& cachePath() const { return cachePath_; }
   const dtNavMesh* mesh() const { return mesh_.get(); }
+  int tileCount() const;
 
   /// The mesh point nearest `point` within `maxDistance` metres, on an area in `areaMask`.
   std::optional<NavHit> nearestPoint(const math::Vec3& point, float maxDistance, uint32_t areaMask) const;
