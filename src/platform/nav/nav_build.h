@@ -12,7 +12,7 @@ namespace hw::nav {
 
 struct BuildSettings {
   float cellSize = 0.3f;            // metres, across the ground
-  float cellHeight = 0.1f;          // metres, up
+  float cellHeight = 0.05f;         // metres, up; the mesh's heights are this close to the ground
   float agentHeight = 1.8f;         // metres of headroom a walker needs
   float agentRadius = 0.3f;         // metres kept clear of walls
   float agentMaxClimb = 0.35f;      // metres; a kerb is climbed, a wall is not

@@ -241,6 +241,16 @@ std::optional<NavHit> NavMeshService::nearestPoint(const math::Vec3& point, floa
   return NavHit{nearest, areaOf(id), d};
 }
 
+std::optional<float> NavMeshService::groundHeight(const math::Vec3& point) const {
+  if (!query_) return std::nullopt;
+  const float ext[3] = {0.3f, 1.0f, 0.3f};
+  const dtQueryFilter filter = filterOf(kAllAreas);
+  dtPolyRef ref = 0;
+  math::Vec3 nearest(0.0f);
+  if (dtStatusFailed(query_->findNearestPoly(ptr(point), ext, &filter, &ref, &nearest.x)) || !ref) return std::nullopt;
+  return nearest.y;
+}
+
 NavTriangulation NavMeshService::triangulation() const {
   NavTriangulation t;
   if (!mesh_) return t;
@@ -509,7 +519,9 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
   }
   if (agent.arrived_ || agent.stopped_) agent.velocity_ = math::Vec3(0.0f);
   scene::SceneObject& o = agent.object();
-  if (agent.updatePosition) {
+  // An agent that was never sent anywhere stays where the scene put it, even a little off the mesh.
+  const bool moving = agent.hasPath_ || dtVlenSqr(ag->vel) > 1e-8f;
+  if (agent.updatePosition && moving) {
     const math::Vec3 p = vec(ag->npos);
     o.setPosition(p);
     agent.placedAt_ = p;

@@ -82,6 +82,8 @@ class NavMeshService : public scene::Service {
   NavTriangulation triangulation() const;
   /// A point on the mesh, uniform over the areas in `areaMask`, drawn from `random`.
   std::optional<math::Vec3> randomPoint(math::Random& random, uint32_t areaMask = kAllAreas) const;
+  /// Height of the mesh under `point` (within a metre up or down), for walkers moved by hand.
+  std::optional<float> groundHeight(const math::Vec3& point) const;
   /// The shortest way over areas in `areaMask`; empty corners when either end is off the mesh.
   NavPath findPath(const math::Vec3& from, const math::Vec3& to, uint32_t areaMask) const;
 

@@ -227,6 +227,20 @@ TEST_F(NavMeshTest, AgentStaysOffTheRoadUntilTheCrossing) {
   EXPECT_TRUE(a.arrived());
 }
 
+TEST_F(NavMeshTest, IdleAgentALittleOffItsAreasStaysWhereItWasPut) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  const math::Vec3 put{-6, 0, -4};  // on the road, a metre from the kerb
+  NavAgent& a = agent(put);
+  EXPECT_TRUE(a.isOnNavMesh());
+  frames(20);
+  EXPECT_EQ(a.object().position(), put);
+  ASSERT_TRUE(a.setDestination({-6, kKerb, -12}));
+  frames(100);
+  EXPECT_LT(a.object().position().z, -6.0f);
+  EXPECT_NEAR(a.object().position().y, kKerb, 0.2f);
+}
+
 TEST_F(NavMeshTest, DestinationOffTheMaskIsRefused) {
   street();
   ASSERT_TRUE(nav().build(rt()));
@@ -269,14 +283,17 @@ TEST_F(NavMeshTest, MotorMovesAnAgentThatOnlySteers) {
   a.updateRotation = false;
   auto& motor = a.object().addComponent<CharacterMotor>();
   ASSERT_TRUE(a.setDestination({-6, kKerb, 8}));
-  int i = 0;
-  for (; i < 3000 && !a.arrived(); ++i) {
+  float lowest = 1.0f;
+  for (int i = 0; i < 3000 && !a.arrived(); ++i) {
     frame();
     motor.move(a.desiredVelocity(), false, false);
+    lowest = std::min(lowest, a.object().position().y);
   }
   EXPECT_TRUE(a.arrived());
   EXPECT_NEAR(a.object().position().z, 8.0f, 1.0f);
   EXPECT_NEAR(a.object().position().x, -6.0f, 1.0f);
+  EXPECT_NEAR(a.object().position().y, kKerb, 0.1f);  // back up on the far kerb
+  EXPECT_LT(lowest, a.object().position().y - 0.04f);  // down on the crossing on the way
 }
 
 TEST_F(NavMeshTest, DisabledAgentStandsAndWalksOnWhenEnabled) {
