@@ -126,7 +126,11 @@ class Crowd {
 NavMeshService::NavMeshService(std::filesystem::path cacheDir)
     : cacheDir_(std::move(cacheDir)), mesh_(nullptr, freeMesh), query_(nullptr, freeQuery) {}
 
-NavMeshService::~NavMeshService() { clear(); }
+NavMeshService::~NavMeshService() {
+  // The runtime frees its objects first; their agents detached as they went.
+  agents_.clear();
+  clear();
+}
 
 void NavMeshService::clear() {
   for (NavAgent* a : agents_) leaveCrowd(*a);
@@ -140,12 +144,15 @@ void NavMeshService::clear() {
   farTime_ = 0.0f;
 }
 
-bool NavMeshService::build(scene::SceneRuntime& runtime) {
+bool NavMeshService::build(scene::SceneRuntime& runtime) { return build(runtime, false); }
+
+bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
   clear();
   runtime_ = &runtime;
   const auto began = std::chrono::steady_clock::now();
   const NavGeometry geometry = collectGeometry(runtime);
   if (!geometry.walkable()) {
+    if (quietWhenEmpty) return false;
     log::warn("navigation: scene '{}' has no walkable ground (no static collider under a NavArea); no mesh",
               runtime.sceneName());
     return false;
@@ -221,8 +228,7 @@ bool NavMeshService::build(scene::SceneRuntime& runtime) {
 void NavMeshService::sceneUnloading(scene::SceneRuntime&) { clear(); }
 
 void NavMeshService::sceneLoaded(scene::SceneRuntime& runtime) {
-  // A scene without walkable ground (a menu) simply has no mesh.
-  if (collectGeometry(runtime).walkable()) build(runtime);
+  build(runtime, true);  // a scene without walkable ground (a menu) simply has no mesh
 }
 
 std::optional<NavHit> NavMeshService::nearestPoint(const math::Vec3& point, float maxDistance,

@@ -99,6 +99,8 @@ class NavMeshService : public scene::Service {
  private:
   friend class NavAgent;
 
+  bool build(scene::SceneRuntime& runtime, bool quietWhenEmpty);
+
   // Called by NavAgent.
   void attach(NavAgent& agent);
   void detach(NavAgent& agent);

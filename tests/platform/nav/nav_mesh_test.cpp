@@ -524,5 +524,37 @@ TEST_F(NavMeshTest, SceneFileWithNavAreasBuildsOnLoad) {
   EXPECT_FALSE(nav().hasMesh());
 }
 
+// The play city as content ships it: ground, sidewalks, buildings and crossings.
+TEST_F(NavMeshTest, TheCityHasSidewalksCrossingsAndNoRoofs) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "City", "from": "city/city"}]})", "city.json", "City"))
+      << rt().lastLoadError();
+  ASSERT_TRUE(nav().hasMesh());
+  const NavTriangulation t = nav().triangulation();
+  for (Area a : {Area::Sidewalk, Area::Crossing, Area::Road})
+    EXPECT_NE(std::find(t.areas.begin(), t.areas.end(), a), t.areas.end()) << areaName(a);
+  const float highest = std::max_element(t.vertices.begin(), t.vertices.end(), [](auto& a, auto& b) {
+                          return a.y < b.y;
+                        })->y;
+  EXPECT_LT(highest, 0.5f);
+  // From the sidewalk of the block at (-20, -20) to the one at (20, -20), over the road at x 0.
+  const NavPath p = nav().findPath({-8, 0.15f, -20}, {8, 0.15f, -20}, kWalkers);
+  ASSERT_TRUE(p.complete);
+  EXPECT_NE(std::find(p.areas.begin(), p.areas.end(), Area::Crossing), p.areas.end());
+  EXPECT_EQ(std::find(p.areas.begin(), p.areas.end(), Area::Road), p.areas.end());
+  // Wanderers' targets are on the sidewalks all over the city.
+  math::Random random(3);
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  for (int i = 0; i < 200; ++i) {
+    const auto q = nav().randomPoint(random, kSidewalk);
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(nav().nearestPoint(*q, 0.05f, kAllAreas)->area, Area::Sidewalk);
+    minX = std::min(minX, q->x), maxX = std::max(maxX, q->x), minZ = std::min(minZ, q->z), maxZ = std::max(maxZ, q->z);
+  }
+  EXPECT_LT(minX, -40.0f);
+  EXPECT_GT(maxX, 40.0f);
+  EXPECT_LT(minZ, -40.0f);
+  EXPECT_GT(maxZ, 40.0f);
+}
+
 }  // namespace
 }  // namespace hw::nav
