@@ -520,8 +520,13 @@ TEST_F(NavMeshTest, SceneFileWithNavAreasBuildsOnLoad) {
   EXPECT_TRUE(cop->isOnNavMesh());
   ASSERT_TRUE(cop->setDestination({5, 0, -8}));
   EXPECT_LT(walk(*cop, 1000), 1000);
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
   ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": []})", "empty.json", "Empty"));
   EXPECT_FALSE(nav().hasMesh());
+  // The street again, as a second start would load it: from the cache.
+  ASSERT_TRUE(rt().loadSceneFromText(text, "street.json", "Street"));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Cache);
+  EXPECT_TRUE(rt().findByName("Cop")->component<NavAgent>()->isOnNavMesh());
 }
 
 // The play city as content ships it: ground, sidewalks, buildings and crossings.
