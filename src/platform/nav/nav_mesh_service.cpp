@@ -529,7 +529,7 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
   const bool moving = agent.hasPath_ || dtVlenSqr(ag->vel) > 1e-8f;
   if (agent.updatePosition && moving) {
     const math::Vec3 p = vec(ag->npos);
-    o.setPosition(p);
+    if (p != agent.placedAt_) o.setPosition(p);
     agent.placedAt_ = p;
   } else {
     agent.placedAt_ = o.position();
