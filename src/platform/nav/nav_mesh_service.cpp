@@ -383,10 +383,12 @@ void NavMeshService::detach(NavAgent& agent) {
 void NavMeshService::joinCrowd(NavAgent& agent, int crowd) {
   Crowd& c = *crowds_[crowd];
   dtCrowdAgentParams p{};
-  p.radius = std::clamp(agent.radius, 0.0f, kMaxAgentRadius);
-  p.height = std::max(agent.height, 0.1f);
-  p.maxAcceleration = std::max(agent.acceleration, 0.0f);
-  p.maxSpeed = std::max(agent.speed, 0.0f);
+  // Values set from code may be anything; the crowd gets numbers it can work with.
+  auto sane = [](float v, float lo, float hi, float otherwise) { return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise; };
+  p.radius = sane(agent.radius, 0.0f, kMaxAgentRadius, 0.3f);
+  p.height = sane(agent.height, 0.1f, 100.0f, 1.8f);
+  p.maxAcceleration = sane(agent.acceleration, 0.0f, 1000.0f, 8.0f);
+  p.maxSpeed = sane(agent.speed, 0.0f, 1000.0f, 0.0f);
   p.collisionQueryRange = p.radius * 12.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 2.0f;

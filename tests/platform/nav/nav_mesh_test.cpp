@@ -241,6 +241,21 @@ TEST_F(NavMeshTest, IdleAgentALittleOffItsAreasStaysWhereItWasPut) {
   EXPECT_NEAR(a.object().position().y, kKerb, 0.2f);
 }
 
+TEST_F(NavMeshTest, AgentWithUnusableNumbersNeitherWalksNorBreaks) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& a = agent({-6, kKerb, -8});
+  a.speed = NAN;
+  a.radius = INFINITY;
+  a.acceleration = -5.0f;
+  a.refresh();
+  ASSERT_TRUE(a.setDestination({6, kKerb, -8}));
+  frames(30);
+  const math::Vec3 p = a.object().position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_NEAR(p.x, -6.0f, 0.01f);  // no speed: it stays
+}
+
 TEST_F(NavMeshTest, DestinationOffTheMaskIsRefused) {
   street();
   ASSERT_TRUE(nav().build(rt()));
@@ -513,7 +528,7 @@ TEST_F(NavMeshTest, SceneFileWithNavAreasBuildsOnLoad) {
       {"name": "Cop", "position": [-5, 0.15, 10], "components": [{"type": "NavAgent", "radius": 0.4, "areaMask": 7}]}]})";
   ASSERT_TRUE(rt().loadSceneFromText(text, "street.json", "Street")) << rt().lastLoadError();
   ASSERT_TRUE(nav().hasMesh());
-  EXPECT_EQ(nav().nearestPoint({0, 0, 0}, 0.5f, kCrossing)->area, Area::Crossing);
+  EXPECT_EQ(nav().nearestPoint({0, 0, 0}, 0.5f, kCrossing).value().area, Area::Crossing);
   auto* cop = rt().findByName("Cop")->component<NavAgent>();
   EXPECT_FLOAT_EQ(cop->radius, 0.4f);
   EXPECT_EQ(cop->areaMask, 7);
@@ -552,7 +567,7 @@ TEST_F(NavMeshTest, TheCityHasSidewalksCrossingsAndNoRoofs) {
   for (int i = 0; i < 200; ++i) {
     const auto q = nav().randomPoint(random, kSidewalk);
     ASSERT_TRUE(q.has_value());
-    EXPECT_EQ(nav().nearestPoint(*q, 0.05f, kAllAreas)->area, Area::Sidewalk);
+    EXPECT_EQ(nav().nearestPoint(*q, 0.05f, kAllAreas).value().area, Area::Sidewalk);
     minX = std::min(minX, q->x), maxX = std::max(maxX, q->x), minZ = std::min(minZ, q->z), maxZ = std::max(maxZ, q->z);
   }
   EXPECT_LT(minX, -40.0f);
