@@ -241,19 +241,33 @@ TEST_F(NavMeshTest, IdleAgentALittleOffItsAreasStaysWhereItWasPut) {
   EXPECT_NEAR(a.object().position().y, kKerb, 0.2f);
 }
 
-TEST_F(NavMeshTest, AgentWithUnusableNumbersNeitherWalksNorBreaks) {
+TEST_F(NavMeshTest, AgentNumbersThatAreNotUsableAreReplaced) {
   street();
   ASSERT_TRUE(nav().build(rt()));
-  NavAgent& a = agent({-6, kKerb, -8});
-  a.speed = NAN;
-  a.radius = INFINITY;
-  a.acceleration = -5.0f;
-  a.refresh();
-  ASSERT_TRUE(a.setDestination({6, kKerb, -8}));
-  frames(30);
-  const math::Vec3 p = a.object().position();
-  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-  EXPECT_NEAR(p.x, -6.0f, 0.01f);  // no speed: it stays
+  struct Case {
+    const char* what;
+    float NavAgent::*field;
+    float value;
+    bool walks;
+  };
+  const std::vector<Case> cases{
+      {"speed not a number", &NavAgent::speed, NAN, false},     // no speed: it stays
+      {"radius infinite", &NavAgent::radius, INFINITY, true},  // the usual radius
+      {"height not a number", &NavAgent::height, NAN, true},
+      {"acceleration infinite", &NavAgent::acceleration, INFINITY, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavAgent& a = agent({-6, kKerb, -8});
+    a.*c.field = c.value;
+    a.refresh();
+    ASSERT_TRUE(a.setDestination({6, kKerb, -8}));
+    frames(60);
+    const math::Vec3 p = a.object().position();
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_EQ(p.x > -5.5f, c.walks) << p.x;
+    rt().destroyNow(&a.object());
+  }
 }
 
 TEST_F(NavMeshTest, DestinationOffTheMaskIsRefused) {
