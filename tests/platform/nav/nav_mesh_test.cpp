@@ -531,6 +531,31 @@ TEST_F(NavMeshTest, UnknownAreaNameIsReportedAndBlocks) {
   EXPECT_TRUE(nav().nearestPoint({0, 0, -10}, 0.5f, kRoad).has_value());
 }
 
+TEST_F(NavMeshTest, AreaVolumeTurnsWithItsObject) {
+  box("Ground", {0, -0.1f, 0}, {40, 0.2f, 40}, "road");
+  auto& zebra = rt().createObject("Zebra");
+  auto& mark = zebra.addComponent<NavArea>();
+  mark.area = "crossing";
+  mark.size = {2, 1, 10};
+  struct Case {
+    float yaw;  // degrees about Y
+    math::Vec3 point;
+    bool crossing;
+  };
+  const std::vector<Case> cases{
+      {0.0f, {0, 0, 4}, true},   {0.0f, {4, 0, 0}, false},  {90.0f, {4, 0, 0}, true},
+      {90.0f, {0, 0, 4}, false}, {45.0f, {3, 0, 3}, true},  {45.0f, {-3, 0, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.yaw << " at " << c.point.x << "," << c.point.z);
+    zebra.setEulerAngles({0, c.yaw, 0});
+    nav().clear();
+    ASSERT_TRUE(nav().build(rt()));
+    EXPECT_EQ(nav().nearestPoint(c.point, 0.3f, kCrossing).has_value(), c.crossing);
+    EXPECT_EQ(nav().nearestPoint(c.point, 0.3f, kRoad).has_value(), !c.crossing);
+  }
+}
+
 TEST_F(NavMeshTest, SceneFileWithNavAreasBuildsOnLoad) {
   const char* text = R"({"objects": [
       {"name": "Ground", "position": [0, -0.1, 0],
