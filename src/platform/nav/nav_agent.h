@@ -21,14 +21,14 @@ class NavAgent : public scene::Behaviour {
   static constexpr std::string_view kTypeName = "NavAgent";
   static void describe(scene::ClassBuilder<NavAgent>& c);
 
-  float speed = 3.5f;              // metres per second, 0 or more
-  float angularSpeed = 120.0f;     // degrees per second it turns to face its way
-  float stoppingDistance = 0.0f;   // metres short of the destination it stops
-  bool updatePosition = true;      // moves its object; off: only desiredVelocity
-  bool updateRotation = true;      // turns its object to face the way it walks
-  float acceleration = 8.0f;       // metres per second squared (on a mesh)
-  float radius = 0.3f;             // metres other agents keep away (on a mesh)
-  float height = 1.8f;             // metres (on a mesh)
+  float speed = 3.5f;             // metres per second, 0 or more
+  float angularSpeed = 120.0f;    // degrees per second it turns to face its way
+  float stoppingDistance = 0.0f;  // metres short of the destination it stops
+  bool updatePosition = true;     // moves its object; off: only desiredVelocity
+  bool updateRotation = true;     // turns its object to face the way it walks
+  float acceleration = 8.0f;      // metres per second squared (on a mesh)
+  float radius = 0.3f;            // metres other agents keep away (on a mesh)
+  float height = 1.8f;            // metres (on a mesh)
   int areaMask = static_cast<int>(areaBit(Area::Sidewalk) | areaBit(Area::Crossing));  // areas it walks
 
   /// Sets where to go; false (logged) while the agent is off, when the point is not finite, or
@@ -66,7 +66,7 @@ class NavAgent : public scene::Behaviour {
   friend class NavMeshService;
   friend class Crowd;
 
-  static constexpr float kArrivalSlack = 1e-3f;      // metres, straight-line walking
+  static constexpr float kArrivalSlack = 1e-3f;       // metres, straight-line walking
   static constexpr float kCrowdArrivalSlack = 0.05f;  // metres; a crowd agent slows as it nears the end
 
   void faceAlong(const math::Vec3& velocity, float dt);

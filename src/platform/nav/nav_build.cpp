@@ -108,8 +108,8 @@ class TileBuilder {
     // Keep the given area only where the surface is flat enough to walk.
     const int nt = static_cast<int>(areas_.size());
     walkable_.assign(areas_.size(), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g_.vertices.data(),
-                            static_cast<int>(g_.vertices.size() / 3), tris_.data(), nt, walkable_.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g_.vertices.data(), static_cast<int>(g_.vertices.size() / 3),
+                            tris_.data(), nt, walkable_.data());
     for (int i = 0; i < nt; ++i)
       if (!walkable_[i]) areas_[i] = RC_NULL_AREA;
     if (!rcRasterizeTriangles(&ctx, g_.vertices.data(), static_cast<int>(g_.vertices.size() / 3), tris_.data(),
@@ -129,8 +129,8 @@ class TileBuilder {
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail(error, "erode");
     for (const AreaVolume& v : g_.volumes)
-      rcMarkConvexPolyArea(&ctx, v.footprint.data(), static_cast<int>(v.footprint.size() / 3), v.minY, v.maxY,
-                           v.area, *chf);
+      rcMarkConvexPolyArea(&ctx, v.footprint.data(), static_cast<int>(v.footprint.size() / 3), v.minY, v.maxY, v.area,
+                           *chf);
     if (!rcBuildDistanceField(&ctx, *chf)) return fail(error, "distance field");
     if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
       return fail(error, "regions");
@@ -142,8 +142,7 @@ class TileBuilder {
     RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail(error, "polygons");
     RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
       return fail(error, "detail mesh");
     if (pmesh->npolys == 0) return true;
     if (pmesh->nverts >= 0xffff) return fail(error, "too many vertices in a tile; lower tileSize");
@@ -198,7 +197,8 @@ class TileBuilder {
       const unsigned char area = std::abs(up.y) >= cosSlope ? box.area : RC_NULL_AREA;
       math::Vec3 lo(1e30f), hi(-1e30f);
       for (int i = 0; i < 8; ++i) {
-        const math::Vec3 c(box.toWorld * math::Vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1));
+        const math::Vec3 c(box.toWorld *
+                           math::Vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1));
         lo = glm::min(lo, c);
         hi = glm::max(hi, c);
       }
@@ -227,7 +227,8 @@ class TileBuilder {
           if (!hit) continue;
           const float bottom = (t0 - hf.bmin[1]) / hf.ch, top = (t1 - hf.bmin[1]) / hf.ch;
           if (top < 0.0f || bottom > static_cast<float>(RC_SPAN_MAX_HEIGHT)) continue;
-          const auto smin = static_cast<unsigned short>(std::clamp(std::floor(bottom), 0.0f, float(RC_SPAN_MAX_HEIGHT - 1)));
+          const auto smin =
+              static_cast<unsigned short>(std::clamp(std::floor(bottom), 0.0f, float(RC_SPAN_MAX_HEIGHT - 1)));
           const auto smax = static_cast<unsigned short>(
               std::clamp(std::ceil(top), static_cast<float>(smin) + 1.0f, float(RC_SPAN_MAX_HEIGHT)));
           rcAddSpan(&ctx, hf, x, z, smin, smax, area, cfg.walkableClimb);
@@ -278,9 +279,9 @@ uint64_t hashInput(const NavGeometry& g, const BuildSettings& s) {
     h.value(v.maxY);
     h.value(v.area);
   }
-  for (float f : {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.agentMaxClimb, s.agentMaxSlope,
-                  s.regionMinSize, s.regionMergeSize, s.edgeMaxLength, s.edgeMaxError, s.detailSampleDistance,
-                  s.detailSampleMaxError})
+  for (float f :
+       {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.agentMaxClimb, s.agentMaxSlope, s.regionMinSize,
+        s.regionMergeSize, s.edgeMaxLength, s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError})
     h.value(f);
   h.value(s.tileSize);
   return h.digest();
@@ -294,8 +295,9 @@ std::optional<BuiltMesh> buildMesh(const NavGeometry& g, const BuildSettings& s,
   if (!(s.cellSize >= 0.05f && s.cellSize <= 5.0f) || !(s.cellHeight >= 0.02f && s.cellHeight <= 5.0f) ||
       s.tileSize < 16 || s.tileSize > 1024 || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
       !(s.agentMaxClimb >= 0.0f) || !(s.agentMaxSlope > 0.0f && s.agentMaxSlope < 90.0f))
-    return failWith("navigation build settings out of range (cellSize 0.05 - 5, cellHeight 0.02 - 5, tileSize 16 - "
-                    "1024, agent height > 0, slope 0 - 90)");
+    return failWith(
+        "navigation build settings out of range (cellSize 0.05 - 5, cellHeight 0.02 - 5, tileSize 16 - "
+        "1024, agent height > 0, slope 0 - 90)");
   if (!g.walkable()) return failWith("no walkable ground: mark the ground's colliders with a NavArea");
 
   BuiltMesh mesh;

@@ -11,20 +11,20 @@
 namespace hw::nav {
 
 struct BuildSettings {
-  float cellSize = 0.3f;            // metres, across the ground
-  float cellHeight = 0.05f;         // metres, up; the mesh's heights are this close to the ground
-  float agentHeight = 1.8f;         // metres of headroom a walker needs
-  float agentRadius = 0.3f;         // metres kept clear of walls
-  float agentMaxClimb = 0.35f;      // metres; a kerb is climbed, a wall is not
-  float agentMaxSlope = 45.0f;      // degrees
-  int tileSize = 128;               // cells per tile side, 16 ... 1024
-  float regionMinSize = 6.0f;       // cells (side of the smallest island kept)
-  float regionMergeSize = 20.0f;    // cells (side below which regions merge)
-  float edgeMaxLength = 12.0f;      // metres
-  float edgeMaxError = 1.3f;        // cells
+  float cellSize = 0.3f;              // metres, across the ground
+  float cellHeight = 0.05f;           // metres, up; the mesh's heights are this close to the ground
+  float agentHeight = 1.8f;           // metres of headroom a walker needs
+  float agentRadius = 0.3f;           // metres kept clear of walls
+  float agentMaxClimb = 0.35f;        // metres; a kerb is climbed, a wall is not
+  float agentMaxSlope = 45.0f;        // degrees
+  int tileSize = 128;                 // cells per tile side, 16 ... 1024
+  float regionMinSize = 6.0f;         // cells (side of the smallest island kept)
+  float regionMergeSize = 20.0f;      // cells (side below which regions merge)
+  float edgeMaxLength = 12.0f;        // metres
+  float edgeMaxError = 1.3f;          // cells
   float detailSampleDistance = 6.0f;  // cells; 0 keeps only the polygons' own vertices
   float detailSampleMaxError = 1.0f;  // cells
-  int threads = 4;                  // tiles built at once, 1 ... 16
+  int threads = 4;                    // tiles built at once, 1 ... 16
 };
 
 /// One tile's Detour data as dtCreateNavMeshData makes it.

@@ -135,8 +135,7 @@ std::optional<BuiltMesh> loadMesh(const std::filesystem::path& file, uint64_t di
 
   BuiltMesh mesh;
   uint32_t count = 0;
-  if (!r.get(mesh.origin) || !r.get(mesh.tileWidth) || !r.get(mesh.maxTiles) || !r.get(mesh.maxPolys) ||
-      !r.get(count))
+  if (!r.get(mesh.origin) || !r.get(mesh.tileWidth) || !r.get(mesh.maxTiles) || !r.get(mesh.maxPolys) || !r.get(count))
     return refuse(error, "short body");
   if (mesh.maxTiles <= 0 || mesh.maxPolys <= 0 || count > static_cast<uint32_t>(mesh.maxTiles) ||
       !(mesh.tileWidth > 0.0f))

@@ -26,9 +26,10 @@ AreaId areaOf(const scene::SceneObject& object) {
       if (!mark || mark->isVolume() || !mark->enabled()) continue;
       if (mark->area == "obstacle") return kObstacleTop;
       if (auto a = areaFromName(mark->area)) return areaId(*a);
-      log::warn("navigation: object '{}': NavArea area '{}' is not sidewalk, crossing, road or obstacle; "
-                "treated as an obstacle",
-                o->path(), mark->area);
+      log::warn(
+          "navigation: object '{}': NavArea area '{}' is not sidewalk, crossing, road or obstacle; "
+          "treated as an obstacle",
+          o->path(), mark->area);
       return kObstacleTop;
     }
   }
@@ -124,8 +125,8 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
         v.minY = std::numeric_limits<float>::max();
         v.maxY = std::numeric_limits<float>::lowest();
         const math::Vec3 h = mark->size * 0.5f;
-        for (const math::Vec3 corner : {math::Vec3(-h.x, 0, -h.z), math::Vec3(-h.x, 0, h.z), math::Vec3(h.x, 0, h.z),
-                                        math::Vec3(h.x, 0, -h.z)}) {
+        for (const math::Vec3 corner :
+             {math::Vec3(-h.x, 0, -h.z), math::Vec3(-h.x, 0, h.z), math::Vec3(h.x, 0, h.z), math::Vec3(h.x, 0, -h.z)}) {
           const math::Vec3 w = toWorld(world, mark->center + corner);
           v.footprint.insert(v.footprint.end(), {w.x, w.y, w.z});
         }
@@ -145,8 +146,8 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
         g.addBox(world, box->center, box->size, areaOf(*o));
       } else if (auto* mesh = dynamic_cast<const physics::MeshShape*>(shape)) {
         const int n = static_cast<int>(mesh->vertices.size());
-        const bool inRange = std::all_of(mesh->triangles.begin(), mesh->triangles.end(),
-                                         [n](int i) { return i >= 0 && i < n; });
+        const bool inRange =
+            std::all_of(mesh->triangles.begin(), mesh->triangles.end(), [n](int i) { return i >= 0 && i < n; });
         if (!inRange || mesh->triangles.size() % 3 != 0) {
           log::warn("navigation: object '{}': MeshShape has a triangle index out of range; left out", o->path());
           continue;

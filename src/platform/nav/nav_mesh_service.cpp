@@ -19,9 +19,9 @@ namespace {
 
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPath = 1024;
-constexpr float kMaxAgentRadius = 1.0f;        // metres; wider agents are clamped to it
+constexpr float kMaxAgentRadius = 1.0f;                  // metres; wider agents are clamped to it
 constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};  // metres searched around a destination
-constexpr float kRejoinDistance = 2.0f;        // metres an object may jump before its agent re-enters the crowd
+constexpr float kRejoinDistance = 2.0f;  // metres an object may jump before its agent re-enters the crowd
 constexpr int kFirstCapacity = 64;
 
 void freeMesh(dtNavMesh* m) { dtFreeNavMesh(m); }
@@ -238,8 +238,7 @@ std::optional<NavHit> NavMeshService::nearestPoint(const math::Vec3& point, floa
   const dtQueryFilter filter = filterOf(areaMask);
   dtPolyRef ref = 0;
   math::Vec3 nearest(0.0f);
-  if (dtStatusFailed(query_->findNearestPoly(ptr(point), ext, &filter, &ref, &nearest.x)) || !ref)
-    return std::nullopt;
+  if (dtStatusFailed(query_->findNearestPoly(ptr(point), ext, &filter, &ref, &nearest.x)) || !ref) return std::nullopt;
   const float d = math::distance(point, nearest);
   if (d > maxDistance) return std::nullopt;
   unsigned char id = 0;
@@ -311,9 +310,9 @@ std::optional<math::Vec3> NavMeshService::randomPoint(math::Random& random, uint
   const PolyPick& pick = pickFor(areaMask);
   if (pick.polys.empty() || !(pick.upTo.back() > 0.0f)) return std::nullopt;
   const float at = random.value() * pick.upTo.back();
-  const size_t i = std::min(pick.polys.size() - 1,
-                            static_cast<size_t>(std::upper_bound(pick.upTo.begin(), pick.upTo.end(), at) -
-                                                pick.upTo.begin()));
+  const size_t i =
+      std::min(pick.polys.size() - 1,
+               static_cast<size_t>(std::upper_bound(pick.upTo.begin(), pick.upTo.end(), at) - pick.upTo.begin()));
   const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
   if (dtStatusFailed(mesh_->getTileAndPolyByRef(pick.polys[i], &tile, &poly))) return std::nullopt;
@@ -384,7 +383,9 @@ void NavMeshService::joinCrowd(NavAgent& agent, int crowd) {
   Crowd& c = *crowds_[crowd];
   dtCrowdAgentParams p{};
   // Values set from code may be anything; the crowd gets numbers it can work with.
-  auto sane = [](float v, float lo, float hi, float otherwise) { return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise; };
+  auto sane = [](float v, float lo, float hi, float otherwise) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise;
+  };
   p.radius = sane(agent.radius, 0.0f, kMaxAgentRadius, 0.3f);
   p.height = sane(agent.height, 0.1f, 100.0f, 1.8f);
   p.maxAcceleration = sane(agent.acceleration, 0.0f, 1000.0f, 8.0f);
@@ -495,8 +496,8 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
   const dtCrowdAgent* ag = crowds_[agent.crowd_]->agent(agent.slot_);
   agent.remainingKnown_ = false;
   const unsigned char ts = ag->targetState;
-  if (agent.pathPending_ && (ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_FAILED ||
-                             ts == DT_CROWDAGENT_TARGET_NONE)) {
+  if (agent.pathPending_ &&
+      (ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_FAILED || ts == DT_CROWDAGENT_TARGET_NONE)) {
     agent.pathPending_ = false;
     if (ts == DT_CROWDAGENT_TARGET_FAILED) {
       log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}", agent.object().path(), agent.destination_.x,

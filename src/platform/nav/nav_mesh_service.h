@@ -58,8 +58,8 @@ class NavMeshService : public scene::Service {
   NavMeshService& operator=(const NavMeshService&) = delete;
 
   BuildSettings settings;
-  float farDistance = 60.0f;   // metres from the camera beyond which agents update less often
-  int farUpdateInterval = 4;   // frames between two updates of a far agent, 1 or more
+  float farDistance = 60.0f;  // metres from the camera beyond which agents update less often
+  int farUpdateInterval = 4;  // frames between two updates of a far agent, 1 or more
 
   void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
   const std::filesystem::path& cacheDir() const { return cacheDir_; }
@@ -128,9 +128,9 @@ class NavMeshService : public scene::Service {
   };
   const PolyPick& pickFor(uint32_t areaMask) const;
   mutable std::vector<std::pair<uint32_t, PolyPick>> picks_;  // by area mask, made on first use
-  std::unique_ptr<Crowd> crowds_[2];  // near, far
-  std::vector<NavAgent*> agents_;     // every enabled agent, in the order they were enabled
-  float farTime_ = 0.0f;              // seconds gathered since the far crowd's last update
+  std::unique_ptr<Crowd> crowds_[2];                          // near, far
+  std::vector<NavAgent*> agents_;                             // every enabled agent, in the order they were enabled
+  float farTime_ = 0.0f;                                      // seconds gathered since the far crowd's last update
   long long frames_ = 0;
 };
 

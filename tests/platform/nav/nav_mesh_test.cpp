@@ -122,11 +122,11 @@ TEST_F(NavMeshTest, NearestPointKeepsToTheAreasOfTheMask) {
   };
   const std::vector<Case> cases{
       {{0, 0, 0}, 1.0f, kRoad, true, Area::Road},
-      {{0, 0, 3}, 3.0f, kSidewalk, true, Area::Sidewalk},    // the nearest kerb, not the road under it
+      {{0, 0, 3}, 3.0f, kSidewalk, true, Area::Sidewalk},  // the nearest kerb, not the road under it
       {{0, 0, -3}, 3.0f, kSidewalk, true, Area::Sidewalk},
-      {{0, 0, 0}, 2.0f, kSidewalk, false, Area::Sidewalk},   // 5 m from any sidewalk
+      {{0, 0, 0}, 2.0f, kSidewalk, false, Area::Sidewalk},  // 5 m from any sidewalk
       {{7, 0, 0}, 1.5f, kWalkers, true, Area::Crossing},
-      {{10, 0, 0}, 0.5f, kRoad, false, Area::Road},          // the crossing is no road
+      {{10, 0, 0}, 0.5f, kRoad, false, Area::Road},  // the crossing is no road
       {{10, 0, 0}, 0.5f, kCrossing, true, Area::Crossing},
       {{0, 30, 12}, 2.0f, kAllAreas, false, Area::Sidewalk},  // high above the mesh
       {{0, kKerb, 12}, 0.5f, kAllAreas, true, Area::Sidewalk},
@@ -251,7 +251,7 @@ TEST_F(NavMeshTest, AgentNumbersThatAreNotUsableAreReplaced) {
     bool walks;
   };
   const std::vector<Case> cases{
-      {"speed not a number", &NavAgent::speed, NAN, false},     // no speed: it stays
+      {"speed not a number", &NavAgent::speed, NAN, false},    // no speed: it stays
       {"radius infinite", &NavAgent::radius, INFINITY, true},  // the usual radius
       {"height not a number", &NavAgent::height, NAN, true},
       {"acceleration infinite", &NavAgent::acceleration, INFINITY, true},
@@ -321,7 +321,7 @@ TEST_F(NavMeshTest, MotorMovesAnAgentThatOnlySteers) {
   EXPECT_TRUE(a.arrived());
   EXPECT_NEAR(a.object().position().z, 8.0f, 1.0f);
   EXPECT_NEAR(a.object().position().x, -6.0f, 1.0f);
-  EXPECT_NEAR(a.object().position().y, kKerb, 0.1f);  // back up on the far kerb
+  EXPECT_NEAR(a.object().position().y, kKerb, 0.1f);   // back up on the far kerb
   EXPECT_LT(lowest, a.object().position().y - 0.04f);  // down on the crossing on the way
 }
 
@@ -543,8 +543,8 @@ TEST_F(NavMeshTest, AreaVolumeTurnsWithItsObject) {
     bool crossing;
   };
   const std::vector<Case> cases{
-      {0.0f, {0, 0, 4}, true},   {0.0f, {4, 0, 0}, false},  {90.0f, {4, 0, 0}, true},
-      {90.0f, {0, 0, 4}, false}, {45.0f, {3, 0, 3}, true},  {45.0f, {-3, 0, 3}, false},
+      {0.0f, {0, 0, 4}, true},   {0.0f, {4, 0, 0}, false}, {90.0f, {4, 0, 0}, true},
+      {90.0f, {0, 0, 4}, false}, {45.0f, {3, 0, 3}, true}, {45.0f, {-3, 0, 3}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.yaw << " at " << c.point.x << "," << c.point.z);
@@ -591,9 +591,8 @@ TEST_F(NavMeshTest, TheCityHasSidewalksCrossingsAndNoRoofs) {
   const NavTriangulation t = nav().triangulation();
   for (Area a : {Area::Sidewalk, Area::Crossing, Area::Road})
     EXPECT_NE(std::find(t.areas.begin(), t.areas.end(), a), t.areas.end()) << areaName(a);
-  const float highest = std::max_element(t.vertices.begin(), t.vertices.end(), [](auto& a, auto& b) {
-                          return a.y < b.y;
-                        })->y;
+  const float highest =
+      std::max_element(t.vertices.begin(), t.vertices.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
   EXPECT_LT(highest, 0.5f);
   // From the sidewalk of the block at (-20, -20) to the one at (20, -20), over the road at x 0.
   const NavPath p = nav().findPath({-8, 0.15f, -20}, {8, 0.15f, -20}, kWalkers);
