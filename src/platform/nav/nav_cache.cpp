@@ -2,6 +2,7 @@
 
 #include <DetourNavMesh.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

@@ -148,7 +148,6 @@ bool NavMeshService::build(scene::SceneRuntime& runtime) { return build(runtime,
 
 bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
   clear();
-  runtime_ = &runtime;
   const auto began = std::chrono::steady_clock::now();
   const NavGeometry geometry = collectGeometry(runtime);
   if (!geometry.walkable()) {

@@ -91,7 +91,6 @@ class NavMeshService : public scene::Service {
   size_t nearAgents() const;
   size_t farAgents() const;
 
-  void installed(scene::SceneRuntime& runtime) override { runtime_ = &runtime; }
   void beginFrame(scene::SceneRuntime& runtime) override;
   void sceneUnloading(scene::SceneRuntime& runtime) override;
   void sceneLoaded(scene::SceneRuntime& runtime) override;
@@ -116,7 +115,6 @@ class NavMeshService : public scene::Service {
   void afterUpdate(NavAgent& agent, float dt);
   int crowdFor(const NavAgent& agent, const math::Vec3* camera) const;
 
-  scene::SceneRuntime* runtime_ = nullptr;
   std::filesystem::path cacheDir_;
   std::filesystem::path cachePath_;
   Source source_ = Source::None;
