@@ -6,6 +6,7 @@
 #include "platform/graphics/register_components.h"
 #include "platform/host/game_settings.h"
 #include "platform/host/url_opener.h"
+#include "platform/nav/nav_mesh_service.h"
 #include "platform/nav/register_components.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_components.h"
@@ -32,6 +33,7 @@ void installPlatformServices(scene::SceneRuntime& runtime) {
   if (!runtime.contentDir().empty())
     runtime.emplaceService<host::GameSettings>(runtime.contentDir() / "settings.json");
   runtime.emplaceService<host::UrlOpener>();
+  runtime.emplaceService<nav::NavMeshService>();
 }
 
 }  // namespace hw::platform

@@ -3,6 +3,8 @@
 #include "platform/scene/class_builder.h"
 
 #include "platform/animation/animation_controller.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_mesh_service.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
@@ -31,7 +33,13 @@ void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool j
   const float applied = std::clamp(turn_, -maxTurn, maxTurn);
   if (applied != 0.0f) o.rotateWorld(math::Vec3(0.0f, glm::degrees(applied), 0.0f));
 
-  o.setPosition(o.position() + ground * (moveSpeedMultiplier * dt));
+  math::Vec3 next = o.position() + ground * (moveSpeedMultiplier * dt);
+  // A walker on the navigation mesh keeps its feet on it, up and down kerbs.
+  if (auto* agent = o.component<NavAgent>(); agent && agent->isOnNavMesh()) {
+    if (auto* nav = runtime().service<NavMeshService>())
+      if (auto y = nav->groundHeight(next)) next.y = *y;
+  }
+  o.setPosition(next);
 
   if (auto* anim = o.component<animation::AnimationController>()) {
     anim->setFloat("Forward", forward_);

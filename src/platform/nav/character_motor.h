@@ -6,7 +6,8 @@
 // moves it by the velocity's ground part over the frame, and, when an AnimationController is
 // on the object, sets "Forward" (0 ... 1, the share of the velocity straight ahead, scaled by
 // fullSpeed) and "Turn" (radians to the velocity, -pi ... pi), and "Crouch" / "Jump" when the
-// controller declares them.
+// controller declares them. With a NavAgent on the navigation mesh beside it, the object also
+// keeps to the mesh's height.
 
 #include "platform/scene/behaviour.h"
 

@@ -3,6 +3,7 @@
 #include "platform/scene/class_builder.h"
 
 #include "platform/log/log.h"
+#include "platform/nav/nav_mesh_service.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
@@ -23,51 +24,113 @@ bool NavAgent::setDestination(const math::Vec3& point) {
     log::warn("NavAgent on '{}': setDestination to a point that is not finite; ignored", object().path());
     return false;
   }
+  const math::Vec3 before = destination_;
   destination_ = point;
+  if (inCrowd() && !stopped_ && !service_->requestTarget(*this)) {
+    log::warn("NavAgent on '{}': no walkable area of its mask near {:.2f}, {:.2f}, {:.2f}; destination ignored",
+              object().path(), point.x, point.y, point.z);
+    destination_ = before;
+    return false;
+  }
   hasPath_ = true;
   pathPending_ = true;
+  arrived_ = false;
   return true;
 }
 
 void NavAgent::resetPath() {
   hasPath_ = false;
   pathPending_ = false;
+  arrived_ = false;
+  velocity_ = math::Vec3(0.0f);
+  if (inCrowd()) service_->dropTarget(*this);
+}
+
+void NavAgent::setStopped(bool stopped) {
+  if (stopped == stopped_) return;
+  stopped_ = stopped;
+  if (!inCrowd()) return;
+  if (stopped) {
+    service_->dropTarget(*this);
+  } else if (hasPath_ && !arrived_) {
+    service_->requestTarget(*this);
+  }
 }
 
 void NavAgent::warp(const math::Vec3& position) {
   if (!finite(position)) return;
   object().setPosition(position);
   resetPath();
+  if (inCrowd()) service_->refreshParams(*this);  // re-enters its crowd at the new place
+}
+
+bool NavAgent::isOnNavMesh() const {
+  if (!inCrowd()) return false;
+  return service_->onMesh(*this);
+}
+
+void NavAgent::refresh() {
+  if (inCrowd()) service_->refreshParams(*this);
 }
 
 float NavAgent::remainingDistance() const {
   if (!hasPath_) return 0.0f;
-  return math::distance(object().position(), destination_);
+  if (!inCrowd()) return math::distance(object().position(), destination_);
+  if (arrived_) return math::distance(object().position(), arrivedEnd_);
+  if (pathPending_) return math::distance(object().position(), destination_);
+  if (!remainingKnown_) {
+    remaining_ = service_->remainingOf(*this);
+    remainingKnown_ = true;
+  }
+  return remaining_;
 }
 
 math::Vec3 NavAgent::desiredVelocity() const {
   if (!isActiveAndEnabled() || !hasPath() || stopped_) return math::Vec3(0.0f);
+  if (inCrowd()) return arrived_ ? math::Vec3(0.0f) : velocity_;
   const math::Vec3 toEnd = destination_ - object().position();
   const float left = glm::length(toEnd);
   if (left <= stoppingDistance + kArrivalSlack) return math::Vec3(0.0f);
   return toEnd / left * std::max(0.0f, speed);
 }
 
+bool NavAgent::arrived() const {
+  if (inCrowd()) return hasPath() && arrived_;
+  return hasPath() && remainingDistance() <= stoppingDistance + kArrivalSlack;
+}
+
+void NavAgent::onEnabled() {
+  service_ = runtime().service<NavMeshService>();
+  if (service_) service_->attach(*this);
+}
+
+void NavAgent::onDisabled() {
+  if (service_) service_->detach(*this);
+}
+
+void NavAgent::onDestroyed() {
+  if (service_) service_->detach(*this);
+  service_ = nullptr;
+}
+
+void NavAgent::faceAlong(const math::Vec3& velocity, float dt) {
+  const math::Vec3 flat(velocity.x, 0.0f, velocity.z);
+  if (glm::length(flat) <= 1e-3f) return;
+  const math::Quat target = math::lookRotation(flat);
+  const math::Quat now = object().rotation();
+  const float dot = std::min(1.0f, std::fabs(glm::dot(now, target)));
+  if (dot > 0.9999999f) return;  // facing its way already
+  const float angle = glm::degrees(2.0f * std::acos(dot));
+  const float turn = std::max(0.0f, angularSpeed) * dt;
+  object().setRotation(angle <= turn ? target : math::slerp(now, target, turn / angle));
+}
+
 void NavAgent::frameStep() {
-  pathPending_ = false;  // a straight line is planned at once
+  if (inCrowd()) return;  // the navigation service moved it before the frame steps
+  pathPending_ = false;   // a straight line is planned at once
   const math::Vec3 velocity = desiredVelocity();
   if (velocity == math::Vec3(0.0f)) return;
-  if (updateRotation) {
-    math::Vec3 flat(velocity.x, 0.0f, velocity.z);
-    if (glm::length(flat) > 1e-6f) {
-      const math::Quat target = math::lookRotation(flat);
-      const math::Quat now = object().rotation();
-      const float dot = std::min(1.0f, std::fabs(glm::dot(now, target)));
-      const float angle = glm::degrees(2.0f * std::acos(dot));
-      const float turn = std::max(0.0f, angularSpeed) * deltaTime();
-      object().setRotation(angle <= turn || angle < 1e-4f ? target : math::slerp(now, target, turn / angle));
-    }
-  }
+  if (updateRotation) faceAlong(velocity, deltaTime());
   if (!updatePosition) return;
   // Never past the stopping point, so the agent halts at exactly stoppingDistance.
   const float step = std::min(glm::length(velocity) * deltaTime(), remainingDistance() - stoppingDistance);
@@ -80,6 +143,10 @@ void NavAgent::describe(scene::ClassBuilder<NavAgent>& c) {
       .field("stoppingDistance", &NavAgent::stoppingDistance)
       .field("updatePosition", &NavAgent::updatePosition)
       .field("updateRotation", &NavAgent::updateRotation)
+      .field("acceleration", &NavAgent::acceleration)
+      .field("radius", &NavAgent::radius)
+      .field("height", &NavAgent::height)
+      .field("areaMask", &NavAgent::areaMask)
       .operation("resetPath", &NavAgent::resetPath);
 }
 

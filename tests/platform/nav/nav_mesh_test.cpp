@@ -1,0 +1,618 @@
+#include "platform/nav/nav_mesh_service.h"
+
+#include "platform/log/log.h"
+#include "platform/nav/character_motor.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_area.h"
+#include "platform/physics/box_shape.h"
+#include "support/platform_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+namespace hw::nav {
+namespace {
+
+constexpr uint32_t kSidewalk = areaBit(Area::Sidewalk);
+constexpr uint32_t kCrossing = areaBit(Area::Crossing);
+constexpr uint32_t kRoad = areaBit(Area::Road);
+constexpr uint32_t kWalkers = kSidewalk | kCrossing;
+
+// A street 40 m long along X: a road between z -5 and 5 on the ground, a sidewalk 0.15 m high
+// on either side, a crossing painted over the road at x 8 ... 12 and a building on the south
+// sidewalk.
+constexpr float kKerb = 0.15f;
+constexpr float kRoadHalf = 5.0f;
+constexpr float kCrossingMinX = 8.0f, kCrossingMaxX = 12.0f;
+
+std::filesystem::path freshDir() {
+  static std::atomic<int> n{0};
+  auto d = std::filesystem::temp_directory_path() /
+           ("hw_nav_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+  std::filesystem::remove_all(d);
+  return d;
+}
+
+class NavMeshTest : public testing::PlatformFixture {
+ protected:
+  NavMeshTest() {
+    log::setConsoleEnabled(false);
+    log::clearCaptured();
+    nav().setCacheDir(cacheDir_);
+  }
+  ~NavMeshTest() override { std::filesystem::remove_all(cacheDir_); }
+
+  NavMeshService& nav() { return *rt().service<NavMeshService>(); }
+
+  scene::SceneObject& box(const std::string& name, const math::Vec3& centre, const math::Vec3& size,
+                          const std::string& area) {
+    scene::SceneObject& o = rt().createObject(name);
+    o.setPosition(centre);
+    o.addComponent<physics::BoxShape>().size = size;
+    if (!area.empty()) o.addComponent<NavArea>().area = area;
+    return o;
+  }
+
+  void street() {
+    box("Ground", {0, -0.1f, 0}, {40, 0.2f, 40}, "road");
+    box("South walk", {0, kKerb / 2, -12.5f}, {40, kKerb, 15}, "sidewalk");
+    box("North walk", {0, kKerb / 2, 12.5f}, {40, kKerb, 15}, "sidewalk");
+    auto& crossing = rt().createObject("Crossing");
+    crossing.setPosition({(kCrossingMinX + kCrossingMaxX) / 2, 0, 0});
+    auto& mark = crossing.addComponent<NavArea>();
+    mark.area = "crossing";
+    mark.size = {kCrossingMaxX - kCrossingMinX, 1.0f, 2 * kRoadHalf};
+    box("Building", {-10, kKerb + 2, -12}, {4, 4, 4}, "");
+  }
+
+  NavAgent& agent(const math::Vec3& at, float speed = 2.0f, float stopping = 0.0f) {
+    auto& o = rt().createObject("Walker");
+    o.setPosition(at);
+    auto& a = o.addComponent<NavAgent>();
+    a.speed = speed;
+    a.stoppingDistance = stopping;
+    a.refresh();
+    return a;
+  }
+
+  // Frames until the agent arrives (or `limit` frames pass); returns the frames run.
+  int walk(NavAgent& a, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (a.arrived()) return i;
+      frame();
+    }
+    return limit;
+  }
+
+  std::filesystem::path cacheDir_ = freshDir();
+};
+
+TEST_F(NavMeshTest, BuildsTheStreetWithItsAreasAndNoRoof) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
+  const NavTriangulation t = nav().triangulation();
+  ASSERT_FALSE(t.vertices.empty());
+  ASSERT_EQ(t.indices.size(), t.areas.size() * 3);
+  for (Area a : {Area::Sidewalk, Area::Crossing, Area::Road})
+    EXPECT_NE(std::find(t.areas.begin(), t.areas.end(), a), t.areas.end()) << areaName(a);
+  for (const math::Vec3& v : t.vertices) {
+    EXPECT_LT(v.y, 1.0f);  // the building's roof is no walking ground
+    EXPECT_LE(std::abs(v.x), 20.01f);
+    EXPECT_LE(std::abs(v.z), 20.01f);
+  }
+  // The building stands on the south walk: nothing walkable inside its footprint.
+  const auto inside = nav().nearestPoint({-10, kKerb, -12}, 1.0f, kAllAreas);
+  EXPECT_FALSE(inside.has_value()) << inside->position.x << "," << inside->position.y << "," << inside->position.z;
+}
+
+TEST_F(NavMeshTest, NearestPointKeepsToTheAreasOfTheMask) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  struct Case {
+    math::Vec3 point;
+    float maxDistance;
+    uint32_t mask;
+    bool found;
+    Area area;
+  };
+  const std::vector<Case> cases{
+      {{0, 0, 0}, 1.0f, kRoad, true, Area::Road},
+      {{0, 0, 3}, 3.0f, kSidewalk, true, Area::Sidewalk},  // the nearest kerb, not the road under it
+      {{0, 0, -3}, 3.0f, kSidewalk, true, Area::Sidewalk},
+      {{0, 0, 0}, 2.0f, kSidewalk, false, Area::Sidewalk},  // 5 m from any sidewalk
+      {{7, 0, 0}, 1.5f, kWalkers, true, Area::Crossing},
+      {{10, 0, 0}, 0.5f, kRoad, false, Area::Road},  // the crossing is no road
+      {{10, 0, 0}, 0.5f, kCrossing, true, Area::Crossing},
+      {{0, 30, 12}, 2.0f, kAllAreas, false, Area::Sidewalk},  // high above the mesh
+      {{0, kKerb, 12}, 0.5f, kAllAreas, true, Area::Sidewalk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z << " mask " << c.mask);
+    const auto hit = nav().nearestPoint(c.point, c.maxDistance, c.mask);
+    ASSERT_EQ(hit.has_value(), c.found);
+    if (!hit) continue;
+    EXPECT_EQ(hit->area, c.area);
+    EXPECT_LE(hit->distance, c.maxDistance);
+    if (c.mask == kSidewalk) {
+      EXPECT_GE(std::abs(hit->position.z), kRoadHalf - 0.3f);  // within a cell of the kerb
+    }
+    if (c.area == Area::Crossing) {
+      EXPECT_GE(hit->position.x, kCrossingMinX - 0.35f);
+      EXPECT_LE(hit->position.x, kCrossingMaxX + 0.35f);
+    }
+  }
+}
+
+TEST_F(NavMeshTest, APathAcrossTheRoadGoesThroughTheCrossing) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  const math::Vec3 from{-6, kKerb, -8}, to{-6, kKerb, 8};
+  const NavPath walkers = nav().findPath(from, to, kWalkers);
+  ASSERT_TRUE(walkers.complete);
+  EXPECT_NE(std::find(walkers.areas.begin(), walkers.areas.end(), Area::Crossing), walkers.areas.end());
+  EXPECT_EQ(std::find(walkers.areas.begin(), walkers.areas.end(), Area::Road), walkers.areas.end());
+  float longest = 0.0f;
+  for (size_t i = 1; i < walkers.corners.size(); ++i) {
+    const math::Vec3 a = walkers.corners[i - 1], b = walkers.corners[i];
+    longest = std::max(longest, std::abs(b.x - a.x));
+    // Wherever the way is over the road, it is inside the crossing's stripe.
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+      const math::Vec3 p = a + (b - a) * t;
+      if (std::abs(p.z) < kRoadHalf - 0.4f) {
+        EXPECT_GE(p.x, kCrossingMinX - 0.4f) << "corner " << i;
+        EXPECT_LE(p.x, kCrossingMaxX + 0.4f) << "corner " << i;
+      }
+    }
+  }
+  EXPECT_GT(longest, 12.0f);  // it went east to the crossing and back
+
+  // Allowed on the road, the way is straight across.
+  const NavPath anyone = nav().findPath(from, to, kAllAreas);
+  ASSERT_TRUE(anyone.complete);
+  for (const math::Vec3& c : anyone.corners) EXPECT_NEAR(c.x, -6.0f, 0.5f);
+
+  // Without the crossing's area there is no way over: the path ends at the kerb.
+  const NavPath sidewalkOnly = nav().findPath(from, to, kSidewalk);
+  EXPECT_FALSE(sidewalkOnly.complete);
+}
+
+TEST_F(NavMeshTest, AgentWalksToItsDestinationThroughTheCrossing) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  for (float stopping : {0.0f, 1.0f, 3.0f}) {
+    SCOPED_TRACE(stopping);
+    NavAgent& a = agent({-6, kKerb, -8}, 3.0f, stopping);
+    ASSERT_TRUE(a.isOnNavMesh());
+    EXPECT_FALSE(a.pathPending());
+    const math::Vec3 goal{-6, kKerb, 8};
+    ASSERT_TRUE(a.setDestination(goal));
+    EXPECT_TRUE(a.pathPending());
+    EXPECT_FALSE(a.hasPath());
+    frame();
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_TRUE(a.hasPath());
+    const float first = a.remainingDistance();
+    EXPECT_GT(first, 16.0f + 20.0f);  // the long way round, past x 8 and back
+    EXPECT_GT(glm::length(a.desiredVelocity()), 1.0f);
+    frames(50);
+    EXPECT_LT(a.remainingDistance(), first - 2.0f);
+    const int took = walk(a, 2000);
+    ASSERT_LT(took, 2000);
+    EXPECT_TRUE(a.arrived());
+    EXPECT_LE(a.remainingDistance(), stopping + 0.1f);
+    EXPECT_NEAR(math::distance(a.object().position(), goal), stopping, 0.15f);
+    EXPECT_EQ(a.desiredVelocity(), math::Vec3(0.0f));
+    rt().destroyNow(&a.object());
+  }
+}
+
+TEST_F(NavMeshTest, AgentStaysOffTheRoadUntilTheCrossing) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& a = agent({-6, kKerb, -8});
+  ASSERT_TRUE(a.setDestination({-6, kKerb, 8}));
+  for (int i = 0; i < 2000 && !a.arrived(); ++i) {
+    frame();
+    const math::Vec3 p = a.object().position();
+    if (std::abs(p.z) < kRoadHalf - 0.5f) {
+      ASSERT_GE(p.x, kCrossingMinX - 0.5f) << "frame " << i;
+      ASSERT_LE(p.x, kCrossingMaxX + 0.5f) << "frame " << i;
+    }
+  }
+  EXPECT_TRUE(a.arrived());
+}
+
+TEST_F(NavMeshTest, IdleAgentALittleOffItsAreasStaysWhereItWasPut) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  const math::Vec3 put{-6, 0, -4};  // on the road, a metre from the kerb
+  NavAgent& a = agent(put);
+  EXPECT_TRUE(a.isOnNavMesh());
+  frames(20);
+  EXPECT_EQ(a.object().position(), put);
+  ASSERT_TRUE(a.setDestination({-6, kKerb, -12}));
+  frames(100);
+  EXPECT_LT(a.object().position().z, -6.0f);
+  EXPECT_NEAR(a.object().position().y, kKerb, 0.2f);
+}
+
+TEST_F(NavMeshTest, AgentNumbersThatAreNotUsableAreReplaced) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  struct Case {
+    const char* what;
+    float NavAgent::*field;
+    float value;
+    bool walks;
+  };
+  const std::vector<Case> cases{
+      {"speed not a number", &NavAgent::speed, NAN, false},    // no speed: it stays
+      {"radius infinite", &NavAgent::radius, INFINITY, true},  // the usual radius
+      {"height not a number", &NavAgent::height, NAN, true},
+      {"acceleration infinite", &NavAgent::acceleration, INFINITY, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavAgent& a = agent({-6, kKerb, -8});
+    a.*c.field = c.value;
+    a.refresh();
+    ASSERT_TRUE(a.setDestination({6, kKerb, -8}));
+    frames(60);
+    const math::Vec3 p = a.object().position();
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_EQ(p.x > -5.5f, c.walks) << p.x;
+    rt().destroyNow(&a.object());
+  }
+}
+
+TEST_F(NavMeshTest, DestinationOffTheMaskIsRefused) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& a = agent({-6, kKerb, -8});
+  EXPECT_FALSE(a.setDestination({0, 0, 0}));  // the middle of the road
+  EXPECT_TRUE(log::captured("no walkable area of its mask"));
+  EXPECT_FALSE(a.pathPending());
+  EXPECT_FALSE(a.hasPath());
+  a.areaMask = static_cast<int>(kAllAreas);
+  a.refresh();
+  EXPECT_TRUE(a.setDestination({0, 0, 0}));
+}
+
+TEST_F(NavMeshTest, TwoAgentsWalkingAtEachOtherPassWithoutTouching) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& west = agent({-12, kKerb, -8});
+  NavAgent& east = agent({12, kKerb, -8});
+  ASSERT_TRUE(west.setDestination({12, kKerb, -8}));
+  ASSERT_TRUE(east.setDestination({-12, kKerb, -8}));
+  float closest = 1e9f;
+  float sidestep = 0.0f;
+  for (int i = 0; i < 1500 && !(west.arrived() && east.arrived()); ++i) {
+    frame();
+    const math::Vec3 w = west.object().position(), e = east.object().position();
+    closest = std::min(closest, glm::length(math::Vec3(w.x - e.x, 0, w.z - e.z)));
+    sidestep = std::max({sidestep, std::abs(w.z + 8), std::abs(e.z + 8)});
+  }
+  EXPECT_TRUE(west.arrived());
+  EXPECT_TRUE(east.arrived());
+  EXPECT_GT(closest, west.radius + east.radius - 0.1f);
+  EXPECT_GT(sidestep, 0.2f);  // someone stepped aside
+}
+
+TEST_F(NavMeshTest, MotorMovesAnAgentThatOnlySteers) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& a = agent({-6, kKerb, -8}, 3.0f, 0.5f);
+  a.updatePosition = false;
+  a.updateRotation = false;
+  auto& motor = a.object().addComponent<CharacterMotor>();
+  ASSERT_TRUE(a.setDestination({-6, kKerb, 8}));
+  float lowest = 1.0f;
+  for (int i = 0; i < 3000 && !a.arrived(); ++i) {
+    frame();
+    motor.move(a.desiredVelocity(), false, false);
+    lowest = std::min(lowest, a.object().position().y);
+  }
+  EXPECT_TRUE(a.arrived());
+  EXPECT_NEAR(a.object().position().z, 8.0f, 1.0f);
+  EXPECT_NEAR(a.object().position().x, -6.0f, 1.0f);
+  EXPECT_NEAR(a.object().position().y, kKerb, 0.1f);   // back up on the far kerb
+  EXPECT_LT(lowest, a.object().position().y - 0.04f);  // down on the crossing on the way
+}
+
+TEST_F(NavMeshTest, DisabledAgentStandsAndWalksOnWhenEnabled) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& a = agent({-12, kKerb, -8});
+  ASSERT_TRUE(a.setDestination({12, kKerb, -8}));
+  frames(20);
+  const float x = a.object().position().x;
+  EXPECT_GT(x, -12.0f);
+  a.setEnabled(false);
+  EXPECT_EQ(nav().nearAgents(), 0u);
+  frames(20);
+  EXPECT_FLOAT_EQ(a.object().position().x, x);
+  EXPECT_EQ(a.desiredVelocity(), math::Vec3(0.0f));
+  a.setEnabled(true);
+  frames(20);
+  EXPECT_GT(a.object().position().x, x + 0.5f);
+  EXPECT_TRUE(a.setDestination({12, kKerb, -8}));
+}
+
+TEST_F(NavMeshTest, AgentsPresentBeforeTheBuildJoinTheCrowd) {
+  street();
+  NavAgent& a = agent({-12, kKerb, -8});
+  EXPECT_FALSE(a.isOnNavMesh());
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_EQ(nav().nearAgents(), 1u);
+  nav().clear();
+  EXPECT_FALSE(a.isOnNavMesh());
+  ASSERT_TRUE(a.setDestination({-8, kKerb, -8}));  // straight line again
+  frames(100);
+  EXPECT_NEAR(a.object().position().x, -8.0f, 1e-3);
+}
+
+TEST_F(NavMeshTest, FarAgentsUpdateEveryFewFrames) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  nav().farDistance = 10.0f;
+  nav().farUpdateInterval = 4;
+  auto& cam = rt().createObject("Camera");
+  cam.setPosition({-14, 2, -8});
+  rt().setCamera(&cam);
+  NavAgent& near = agent({-12, kKerb, -8});
+  NavAgent& far = agent({14, kKerb, 8});
+  ASSERT_TRUE(near.setDestination({0, kKerb, -8}));
+  ASSERT_TRUE(far.setDestination({-4, kKerb, 8}));
+  frames(8);
+  EXPECT_EQ(nav().nearAgents(), 1u);
+  EXPECT_EQ(nav().farAgents(), 1u);
+  int nearMoves = 0, farMoves = 0;
+  for (int i = 0; i < 40; ++i) {
+    const math::Vec3 n = near.object().position(), f = far.object().position();
+    frame();
+    nearMoves += near.object().position() != n;
+    farMoves += far.object().position() != f;
+  }
+  EXPECT_EQ(nearMoves, 40);
+  EXPECT_EQ(farMoves, 10);
+  // Far agents still cover the same ground in the same time.
+  EXPECT_NEAR(math::distance(far.object().position(), {14, kKerb, 8}),
+              math::distance(near.object().position(), {-12, kKerb, -8}), 0.5f);
+  // With the camera at the far one, the two change crowds.
+  cam.setPosition(far.object().position() + math::Vec3(0, 2, 0));
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 1u);
+  EXPECT_EQ(nav().farAgents(), 1u);
+  for (int i = 0; i < 8; ++i) {
+    const math::Vec3 f = far.object().position();
+    frame();
+    EXPECT_NE(far.object().position(), f) << i;
+  }
+}
+
+TEST_F(NavMeshTest, ManyAgentsGrowTheCrowd) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 150; ++i) {
+    const float x = -18.0f + static_cast<float>(i % 30) * 1.2f;
+    const float z = i < 75 ? -8.0f - static_cast<float>(i / 30) : 8.0f + static_cast<float>((i - 75) / 30);
+    agents.push_back(&agent({x, kKerb, z}));
+  }
+  EXPECT_EQ(nav().nearAgents(), 150u);
+  for (NavAgent* a : agents) ASSERT_TRUE(a->isOnNavMesh()) << a->object().position().x;
+  // The last of the back row walks out behind it.
+  NavAgent& last = *agents[74];
+  const math::Vec3 from = last.object().position();
+  ASSERT_TRUE(last.setDestination(from + math::Vec3(0, 0, -6)));
+  frames(150);
+  EXPECT_LT(last.object().position().z, from.z - 3.0f);
+  for (NavAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+}
+
+TEST_F(NavMeshTest, RandomPointsLieOnTheMeshAndRepeatWithTheSeed) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  struct Case {
+    uint32_t mask;
+    Area only;
+  };
+  for (const Case c : {Case{kSidewalk, Area::Sidewalk}, Case{kCrossing, Area::Crossing}, Case{kRoad, Area::Road}}) {
+    SCOPED_TRACE(areaName(c.only));
+    math::Random random(7);
+    std::vector<math::Vec3> drawn;
+    for (int i = 0; i < 100; ++i) {
+      const auto p = nav().randomPoint(random, c.mask);
+      ASSERT_TRUE(p.has_value());
+      const auto hit = nav().nearestPoint(*p, 0.05f, c.mask);
+      ASSERT_TRUE(hit.has_value()) << p->x << "," << p->y << "," << p->z;
+      EXPECT_EQ(hit->area, c.only);
+      drawn.push_back(*p);
+    }
+    math::Random again(7);
+    for (const math::Vec3& p : drawn) EXPECT_EQ(nav().randomPoint(again, c.mask), p);
+    // Spread over the area, not heaped on one polygon.
+    float minX = 1e9f, maxX = -1e9f;
+    for (const math::Vec3& p : drawn) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    EXPECT_GT(maxX - minX, c.only == Area::Crossing ? 2.0f : 20.0f);
+  }
+}
+
+TEST_F(NavMeshTest, SecondBuildLoadsTheCache) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  ASSERT_EQ(nav().source(), NavMeshService::Source::Built);
+  const auto file = nav().cachePath();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const NavTriangulation built = nav().triangulation();
+  nav().clear();
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Cache);
+  EXPECT_EQ(nav().cachePath(), file);
+  const NavTriangulation loaded = nav().triangulation();
+  EXPECT_EQ(loaded.vertices, built.vertices);
+  EXPECT_EQ(loaded.indices, built.indices);
+
+  // Other geometry is another file, built afresh.
+  rt().findByName("Building")->setPosition({10, kKerb + 2, -12});
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
+  EXPECT_NE(nav().cachePath(), file);
+}
+
+TEST_F(NavMeshTest, DamagedCacheIsBuiltAgain) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  const auto file = nav().cachePath();
+  std::string good;
+  {
+    std::ifstream in(file, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(good.size(), 200u);
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x5a);
+  std::string header = good;
+  header[9] = static_cast<char>(header[9] ^ 1);  // the version
+  const std::vector<Damage> damages{
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 3)},
+      {"one byte flipped", flipped},
+      {"other version", header},
+      {"padded", good + "xyz"},
+      {"not ours", std::string(good.size(), 'A')},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << d.bytes;
+    }
+    log::clearCaptured();
+    nav().clear();
+    ASSERT_TRUE(nav().build(rt()));
+    EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
+    EXPECT_TRUE(log::captured("is unusable"));
+    EXPECT_TRUE(nav().nearestPoint({0, 0, 0}, 1.0f, kRoad).has_value());
+    nav().clear();
+    ASSERT_TRUE(nav().build(rt()));  // the rebuilt file replaced the damaged one
+    EXPECT_EQ(nav().source(), NavMeshService::Source::Cache);
+  }
+}
+
+TEST_F(NavMeshTest, SceneWithoutWalkableGroundHasNoMesh) {
+  box("Ground", {0, -0.1f, 0}, {40, 0.2f, 40}, "");  // unmarked: an obstacle
+  EXPECT_FALSE(nav().build(rt()));
+  EXPECT_FALSE(nav().hasMesh());
+  EXPECT_TRUE(log::captured("no walkable ground"));
+  EXPECT_FALSE(nav().nearestPoint({0, 0, 0}, 5.0f, kAllAreas).has_value());
+  EXPECT_FALSE(nav().randomPoint(rt().random()).has_value());
+  EXPECT_TRUE(nav().triangulation().vertices.empty());
+  EXPECT_TRUE(nav().findPath({0, 0, 0}, {5, 0, 5}, kAllAreas).corners.empty());
+}
+
+TEST_F(NavMeshTest, UnknownAreaNameIsReportedAndBlocks) {
+  box("Ground", {0, -0.1f, 0}, {40, 0.2f, 40}, "road");
+  box("Lawn", {0, 0.05f, 10}, {10, 0.1f, 10}, "lawn");
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_TRUE(log::captured("NavArea area 'lawn' is not sidewalk, crossing, road or obstacle"));
+  EXPECT_FALSE(nav().nearestPoint({0, 0.1f, 10}, 0.5f, kAllAreas).has_value());
+  EXPECT_TRUE(nav().nearestPoint({0, 0, -10}, 0.5f, kRoad).has_value());
+}
+
+TEST_F(NavMeshTest, AreaVolumeTurnsWithItsObject) {
+  box("Ground", {0, -0.1f, 0}, {40, 0.2f, 40}, "road");
+  auto& zebra = rt().createObject("Zebra");
+  auto& mark = zebra.addComponent<NavArea>();
+  mark.area = "crossing";
+  mark.size = {2, 1, 10};
+  struct Case {
+    float yaw;  // degrees about Y
+    math::Vec3 point;
+    bool crossing;
+  };
+  const std::vector<Case> cases{
+      {0.0f, {0, 0, 4}, true},   {0.0f, {4, 0, 0}, false}, {90.0f, {4, 0, 0}, true},
+      {90.0f, {0, 0, 4}, false}, {45.0f, {3, 0, 3}, true}, {45.0f, {-3, 0, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.yaw << " at " << c.point.x << "," << c.point.z);
+    zebra.setEulerAngles({0, c.yaw, 0});
+    nav().clear();
+    ASSERT_TRUE(nav().build(rt()));
+    EXPECT_EQ(nav().nearestPoint(c.point, 0.3f, kCrossing).has_value(), c.crossing);
+    EXPECT_EQ(nav().nearestPoint(c.point, 0.3f, kRoad).has_value(), !c.crossing);
+  }
+}
+
+TEST_F(NavMeshTest, SceneFileWithNavAreasBuildsOnLoad) {
+  const char* text = R"({"objects": [
+      {"name": "Ground", "position": [0, -0.1, 0],
+       "components": [{"type": "BoxShape", "size": [30, 0.2, 30]}, {"type": "NavArea", "area": "road"}]},
+      {"name": "Walk", "position": [0, 0.075, 10],
+       "components": [{"type": "BoxShape", "size": [30, 0.15, 10]}, {"type": "NavArea", "area": "sidewalk"}]},
+      {"name": "Zebra", "position": [0, 0, 0],
+       "components": [{"type": "NavArea", "area": "crossing", "size": [3, 1, 10]}]},
+      {"name": "Cop", "position": [-5, 0.15, 10], "components": [{"type": "NavAgent", "radius": 0.4, "areaMask": 7}]}]})";
+  ASSERT_TRUE(rt().loadSceneFromText(text, "street.json", "Street")) << rt().lastLoadError();
+  ASSERT_TRUE(nav().hasMesh());
+  EXPECT_EQ(nav().nearestPoint({0, 0, 0}, 0.5f, kCrossing).value().area, Area::Crossing);
+  auto* cop = rt().findByName("Cop")->component<NavAgent>();
+  EXPECT_FLOAT_EQ(cop->radius, 0.4f);
+  EXPECT_EQ(cop->areaMask, 7);
+  EXPECT_TRUE(cop->isOnNavMesh());
+  ASSERT_TRUE(cop->setDestination({5, 0, -8}));
+  EXPECT_LT(walk(*cop, 1000), 1000);
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": []})", "empty.json", "Empty"));
+  EXPECT_FALSE(nav().hasMesh());
+  // The street again, as a second start would load it: from the cache.
+  ASSERT_TRUE(rt().loadSceneFromText(text, "street.json", "Street"));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Cache);
+  EXPECT_TRUE(rt().findByName("Cop")->component<NavAgent>()->isOnNavMesh());
+}
+
+// The play city as content ships it: ground, sidewalks, buildings and crossings.
+TEST_F(NavMeshTest, TheCityHasSidewalksCrossingsAndNoRoofs) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "City", "from": "city/city"}]})", "city.json", "City"))
+      << rt().lastLoadError();
+  ASSERT_TRUE(nav().hasMesh());
+  const NavTriangulation t = nav().triangulation();
+  for (Area a : {Area::Sidewalk, Area::Crossing, Area::Road})
+    EXPECT_NE(std::find(t.areas.begin(), t.areas.end(), a), t.areas.end()) << areaName(a);
+  const float highest =
+      std::max_element(t.vertices.begin(), t.vertices.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
+  EXPECT_LT(highest, 0.5f);
+  // From the sidewalk of the block at (-20, -20) to the one at (20, -20), over the road at x 0.
+  const NavPath p = nav().findPath({-8, 0.15f, -20}, {8, 0.15f, -20}, kWalkers);
+  ASSERT_TRUE(p.complete);
+  EXPECT_NE(std::find(p.areas.begin(), p.areas.end(), Area::Crossing), p.areas.end());
+  EXPECT_EQ(std::find(p.areas.begin(), p.areas.end(), Area::Road), p.areas.end());
+  // Wanderers' targets are on the sidewalks all over the city.
+  math::Random random(3);
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  for (int i = 0; i < 200; ++i) {
+    const auto q = nav().randomPoint(random, kSidewalk);
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(nav().nearestPoint(*q, 0.05f, kAllAreas).value().area, Area::Sidewalk);
+    minX = std::min(minX, q->x), maxX = std::max(maxX, q->x), minZ = std::min(minZ, q->z), maxZ = std::max(maxZ, q->z);
+  }
+  EXPECT_LT(minX, -40.0f);
+  EXPECT_GT(maxX, 40.0f);
+  EXPECT_LT(minZ, -40.0f);
+  EXPECT_GT(maxZ, 40.0f);
+}
+
+}  // namespace
+}  // namespace hw::nav
