@@ -19,7 +19,9 @@ void GoatTrueScript::start() {
   else if (store().getInt(kAvailable2) == 1 && picked == 2) goat = 2;
   if (goat < 0) return;
   store().setInt(kAvail, goat);
+  // On the body's own renderer, or on a goat model's root: its first renderer is the body.
   auto* body = object().component<graphics::ShapeRenderer>();
+  if (!body) body = object().componentInChildren<graphics::ShapeRenderer>(true);
   if (body && static_cast<size_t>(goat) < materials.size()) body->color = materials[static_cast<size_t>(goat)];
 }
 

@@ -8,11 +8,13 @@
 #include "render/audio_device.h"
 #include "render/desktop_input.h"
 #include "render/frame_limiter.h"
+#include "render/pause_keys.h"
 #include "render/imgui_backends.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
 #include "render/touch_controls.h"
 #include "render/ui_drawer.h"
+#include "render/ui_font.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -77,6 +79,7 @@ class WindowSystem {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
+    loadUiFont();
     imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     imguiOpenGl_ = imguiSdl_ && ImGui_ImplOpenGL3_Init("#version 330");
     if (!imguiOpenGl_) {
@@ -164,7 +167,8 @@ double median(std::vector<double> v) {
 
 struct GameWindow::Parts {
   Parts(scene::SceneRuntime& runtime, int fps)
-      : desktop(touch, [this, &runtime](math::Vec2 p) { return ui && ui->buttonAt(runtime, p) != nullptr; }),
+      : runtime(runtime),
+        desktop(touch, [this, &runtime](math::Vec2 p) { return ui && ui->buttonAt(runtime, p) != nullptr; }),
         limiter(fps, clock) {}
 
   /// False when the player asked to leave (Escape, the window closed).
@@ -175,8 +179,9 @@ struct GameWindow::Parts {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT) quit = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseOnFocusLoss(runtime, *ui);
       if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-        if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
+        if (e.key.keysym.sym == SDLK_ESCAPE && pressEscape(runtime, *ui) == EscapeResult::NotHandled) quit = true;
         if (e.key.keysym.sym == SDLK_F11) system.toggleFullscreen();
       }
       desktop.handleEvent(e, windowSize);
@@ -184,6 +189,7 @@ struct GameWindow::Parts {
     return !quit;
   }
 
+  scene::SceneRuntime& runtime;
   WindowSystem system;
   Renderer renderer;
   bool rendererReady = false;
@@ -259,6 +265,7 @@ bool GameWindow::frame() {
   if (!p.handleEvents(windowSize)) return false;
   p.ui->setScreenSize(windowSize);
   p.touch.setScreenSize(windowSize);
+  p.touch.setEnabled(sceneWantsTouchControls(runtime_));
   p.drawer->setSizes(dw, dh, windowSize);
 
   float delta = static_cast<float>(frameStart - p.lastFrameStart);
