@@ -81,7 +81,9 @@ void InGameUIScript::frameStep() {
 }
 
 void InGameUIScript::bankGameCoins() {
-  store().setInt(kTotalCoins, store().getInt(kTotalCoins) + store().getInt(kGameCoins));
+  const int gameCoins = store().getInt(kGameCoins);
+  store().setInt(kTotalCoins, store().getInt(kTotalCoins) + (gameCoins - banked_));
+  banked_ = gameCoins;
 }
 
 void InGameUIScript::setTimeScale(float scale) { runtime().clock().timeScale = scale; }

@@ -62,6 +62,9 @@ class InGameUIScript : public scene::Behaviour {
   float adviceTime = 0.0f;   // not used
 
  private:
+  int banked_ = 0;  // coins of this game already in the bank
+  /// Moves the game's coins not banked yet into the bank: the death and the ending that
+  /// follows it would otherwise both add the same coins.
   void bankGameCoins();
   void setTimeScale(float scale);
   void showCoins();

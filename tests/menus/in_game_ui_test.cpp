@@ -98,7 +98,7 @@ struct EndingCase {
   const char* operation;
   bool dieFirst;
   const char* sceneAfter;
-  int bankAfter;  // from 500 in the bank and 40 coins in the game
+  int bankAfter;  // from 500 in the bank and 40 coins in the game; the death banks them already
 };
 
 class HudEndings : public Hud, public ::testing::WithParamInterface<EndingCase> {};
@@ -124,9 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, HudEndings,
     ::testing::Values(EndingCase{"home", "Home", false, "MainMenu", 540},
                       EndingCase{"restart", "Restart", false, "Gameplay", 540},
-                      EndingCase{"home_after_death", "Home", true, "MainMenu", 580},
-                      EndingCase{"restart_after_death", "Restart", true, "Gameplay", 580}),
+                      EndingCase{"home_after_death", "Home", true, "MainMenu", 540},
+                      EndingCase{"restart_after_death", "Restart", true, "Gameplay", 540}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hud, CoinsEarnedAfterAnEarlierBankingAreBankedAtTheEnding) {
+  store().setInt(kTotalCoins, 100);
+  frame();
+  store().setInt(kGameCoins, 30);
+  goat().life = 0;
+  frame();
+  EXPECT_EQ(store().getInt(kTotalCoins), 130);
+  store().setInt(kGameCoins, 45);  // a catch still paying out after the death
+  hud().Restart();
+  EXPECT_EQ(store().getInt(kTotalCoins), 145);
+  EXPECT_EQ(store().getInt(kGameCoins), 45) << "banking leaves the game's own count alone";
+  hud().Home();
+  EXPECT_EQ(store().getInt(kTotalCoins), 145);
+}
 
 TEST_F(Hud, HomeLoadsTheMainMenuAfterTheFrame) {
   frame();
