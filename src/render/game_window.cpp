@@ -8,6 +8,7 @@
 #include "render/audio_device.h"
 #include "render/desktop_input.h"
 #include "render/frame_limiter.h"
+#include "render/options_window.h"
 #include "render/pause_keys.h"
 #include "render/imgui_backends.h"
 #include "render/renderer.h"
@@ -20,6 +21,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -93,6 +95,11 @@ class WindowSystem {
 
   SDL_Window* window() const { return window_; }
 
+  void setFullscreen(bool full) {
+    if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+      log::warn("window: fullscreen switch failed: {}", SDL_GetError());
+  }
+
   void toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -129,9 +136,12 @@ class WindowDrawer final : public scene::FrameDrawer {
     ImGuiCanvas canvas(list);
     canvas.setScreenSize(static_cast<int>(windowSize_.x), static_cast<int>(windowSize_.y));
     runtime.runImmediateDraw(canvas);
+    if (overlay) overlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   }
+
+  std::function<void()> overlay;  // desktop panels drawn over everything
 
  private:
   Renderer& renderer_;
@@ -180,6 +190,10 @@ struct GameWindow::Parts {
       if (e.type == SDL_QUIT) quit = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseOnFocusLoss(runtime, *ui);
+      if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.takeKey(e.key.keysym.sym)) continue;
+      const bool mouse = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+                         e.type == SDL_MOUSEWHEEL;
+      if (mouse && ImGui::GetIO().WantCaptureMouse) continue;  // the options panel has the pointer
       if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
         if (e.key.keysym.sym == SDLK_ESCAPE && pressEscape(runtime, *ui) == EscapeResult::NotHandled) quit = true;
         if (e.key.keysym.sym == SDLK_F11) system.toggleFullscreen();
@@ -190,6 +204,7 @@ struct GameWindow::Parts {
   }
 
   scene::SceneRuntime& runtime;
+  OptionsWindow options{defaultOptionsFile()};
   WindowSystem system;
   Renderer renderer;
   bool rendererReady = false;
@@ -220,6 +235,7 @@ bool GameWindow::open() {
   if (parts_) return true;
   parts_ = std::make_unique<Parts>(runtime_, options_.fps);
   Parts& p = *parts_;
+  if (p.options.options().fullscreen) options_.fullscreen = true;
   std::string error;
   if (p.system.open(options_, error)) p.rendererReady = p.renderer.init(error);
   if (!p.rendererReady) {
@@ -241,9 +257,13 @@ bool GameWindow::open() {
     reportNoAudioDevice(p.audioDevice.lastError());
   }
 
+  p.desktop.setKeyMap([&p](int code) { return p.options.options().gameKeyFor(code); });
   runtime_.input().addSource(&p.desktop);
   runtime_.input().addSource(&p.touch);
   p.drawer = std::make_unique<WindowDrawer>(p.renderer, *p.ui, p.touch);
+  p.drawer->overlay = [&p] {
+    p.options.draw(ui::uiScale(p.ui->screenSize()), [&p](bool full) { p.system.setFullscreen(full); });
+  };
   runtime_.setDrawer(p.drawer.get());
   p.attached = true;
   p.startGameTime = runtime_.clock().unscaledTime;
@@ -266,6 +286,7 @@ bool GameWindow::frame() {
   p.ui->setScreenSize(windowSize);
   p.touch.setScreenSize(windowSize);
   p.touch.setEnabled(sceneWantsTouchControls(runtime_));
+  p.options.update(runtime_);
   p.drawer->setSizes(dw, dh, windowSize);
 
   float delta = static_cast<float>(frameStart - p.lastFrameStart);
@@ -276,6 +297,7 @@ bool GameWindow::frame() {
   delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
 
   runtime_.runFrame(delta);
+  if (runtime_.input().keyDown(input::kF1)) p.options.toggleOverlay();  // the keyboard's or a script's
   ++p.frame;
   p.totalDrawCalls += p.renderer.lastFrame().drawCalls;
   p.lastShapes = p.renderer.lastFrame().shapes;
