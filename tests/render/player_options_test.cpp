@@ -5,6 +5,7 @@
 #include "platform/input/key_codes.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +100,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"bad_key", R"({"keys": {"Rope": "NoSuchKey"}, "effectsVolume": 0.5})", "'Rope' expects a key"},
                       BadCase{"shared_key", R"({"keys": {"Rope": "Space"}, "effectsVolume": 0.5})", "share the key"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerOptionsFile, RangeEndsAreAccepted) {
+  TempDir dir("hornwild-options");
+  for (const char* json : {R"({"fpsCap": 30, "musicVolume": 0, "effectsVolume": 1})",
+                           R"({"fpsCap": 240, "musicVolume": 1, "effectsVolume": 0})"}) {
+    write(dir / "options.json", json);
+    const LoadedOptions l = loadOptions(dir / "options.json");
+    EXPECT_TRUE(l.problems.empty()) << json << ": " << (l.problems.empty() ? "" : l.problems[0]);
+    const auto doc = nlohmann::json::parse(json);
+    EXPECT_EQ(l.options.fpsCap, doc["fpsCap"].get<int>());
+    EXPECT_FLOAT_EQ(l.options.musicVolume, doc["musicVolume"].get<float>());
+    EXPECT_FLOAT_EQ(l.options.effectsVolume, doc["effectsVolume"].get<float>());
+  }
+}
 
 TEST(PlayerOptionsFile, DamagedFileIsKeptAsideWhenSaved) {
   TempDir dir("hornwild-options");
