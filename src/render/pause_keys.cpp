@@ -33,7 +33,8 @@ bool pauseOnFocusLoss(scene::SceneRuntime& runtime, ui::UiService& ui) {
 }
 
 bool sceneWantsTouchControls(const scene::SceneRuntime& runtime) {
-  return runtime.findByName(kTouchControlsMarker) != nullptr;
+  // A paused game has its panel where the controls would be.
+  return runtime.clock().timeScale > 0.0f && runtime.findByName(kTouchControlsMarker) != nullptr;
 }
 
 }  // namespace hw::render

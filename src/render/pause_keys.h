@@ -2,7 +2,8 @@
 // What the desktop adds to the game's own pause: Escape and losing the window's focus press
 // the scene's pause button (the HUD's, so the HUD shows it), and Escape on the pause panel
 // presses its resume button. The touch controls show only while the scene has an active
-// object named "TouchControls" (the play screen puts it among its on-screen controls).
+// object named "TouchControls" (the play screen puts it among its on-screen controls) and
+// the game is not paused.
 
 #include <string_view>
 

@@ -80,6 +80,9 @@ TEST_F(PauseKeys, FocusLossPausesOnlyAGameThatRuns) {
   EXPECT_TRUE(pauseOnFocusLoss(rt(), ui()));
   EXPECT_EQ(pauses_, 1);
   EXPECT_TRUE(sceneWantsTouchControls(rt()));
+  rt().clock().timeScale = 0.0f;
+  EXPECT_FALSE(sceneWantsTouchControls(rt())) << "hidden while paused";
+  rt().clock().timeScale = 1.0f;
   rt().findByName("HUD")->setActive(false);  // the game-end panel has replaced the HUD
   EXPECT_FALSE(pauseOnFocusLoss(rt(), ui()));
   EXPECT_EQ(pauses_, 1);
