@@ -9,16 +9,26 @@
 
 namespace hw::app {
 
+std::vector<std::filesystem::path> contentCandidates(const char* argv0) {
+  std::error_code ec;
+  // The running file itself, so a run found on PATH looks beside the real executable.
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
+  std::vector<std::filesystem::path> out;
+  for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    out.push_back(dir / "content");
+    out.push_back(dir / "share" / "hornwild" / "content");
+    if (dir == dir.parent_path()) break;
+  }
+  out.emplace_back(HW_SOURCE_CONTENT_DIR);
+  return out;
+}
+
 std::filesystem::path findContentDir(const char* argv0) {
   std::error_code ec;
-  if (argv0) {
-    auto exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
-    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-      if (std::filesystem::exists(dir / "content" / "scenes" / "build.json", ec)) return dir / "content";
-      if (dir == dir.parent_path()) break;
-    }
-  }
-  return HW_SOURCE_CONTENT_DIR;
+  for (const auto& dir : contentCandidates(argv0))
+    if (std::filesystem::exists(dir / "scenes" / "build.json", ec)) return dir;
+  return {};
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {}
@@ -30,6 +40,7 @@ bool Game::init() {
   ro.contentDir = options_.contentDir;
   ro.seed = options_.seed;
   runtime_ = std::make_unique<scene::SceneRuntime>(std::move(ro));
+  log::info("content: {}", options_.contentDir.string());
   // The trace opens first so that what opening the store reports is in it.
   if (options_.trace) runtime_->trace().open(options_.trace->string());
   {

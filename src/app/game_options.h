@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,10 @@ struct GameOptions {
   long long screenshotFrame = 1;
 };
 
-/// content/ beside the executable, else the source tree's content/.
+/// Where the game's content may be, in the order tried: content/ in the executable's folder or
+/// one above it (a build tree), share/hornwild/content above it (an install), the source tree's.
+std::vector<std::filesystem::path> contentCandidates(const char* argv0);
+/// The first candidate that holds scenes/build.json; empty when none does.
 std::filesystem::path findContentDir(const char* argv0);
 
 }  // namespace hw::app

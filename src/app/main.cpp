@@ -92,6 +92,12 @@ int main(int argc, char** argv) {
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (!screenshot.empty()) o.screenshot = screenshot;
   o.contentDir = content.empty() ? hw::app::findContentDir(argv[0]) : std::filesystem::path(content);
+  if (o.contentDir.empty()) {
+    std::string looked;
+    for (const auto& dir : hw::app::contentCandidates(argv[0])) looked += "\n  " + dir.string();
+    std::cerr << "hornwild: the game's content (scenes/build.json) is not in any of these folders:" << looked << "\n";
+    return 2;
+  }
 
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 #ifdef HW_HAVE_RENDER

@@ -4,6 +4,7 @@
 #include "platform/host/url_opener.h"
 #include "platform/log/log.h"
 #include "render/game_window.h"
+#include "render/player_options.h"
 
 #include <iostream>
 #endif
@@ -20,7 +21,8 @@ int runWindow(Game& game) {
   w.fullscreen = o.fullscreen;
   w.mute = o.mute;
   w.delta = o.delta;
-  if (o.fps) w.fps = *o.fps;
+  // The player's saved cap, unless the command line names one.
+  w.fps = o.fps ? *o.fps : render::loadOptions(render::defaultOptionsFile()).options.fpsCap;
   w.frames = o.frames;
   w.screenshot = o.screenshot;
   w.screenshotFrame = o.screenshotFrame;

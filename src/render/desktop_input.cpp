@@ -99,8 +99,11 @@ void DesktopInput::handleEvent(const SDL_Event& e, math::Vec2 windowSize) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (auto code = keyCodeFromSdl(e.key.keysym.sym)) {
-        keys_.set(static_cast<size_t>(*code), e.type == SDL_KEYDOWN);
-        if (e.type == SDL_KEYDOWN) tapped_.set(static_cast<size_t>(*code));
+        const int game = keyMap_ ? keyMap_(*code) : *code;
+        if (game >= 0 && game < input::kMaxKeyCode) {
+          keys_.set(static_cast<size_t>(game), e.type == SDL_KEYDOWN);
+          if (e.type == SDL_KEYDOWN) tapped_.set(static_cast<size_t>(game));
+        }
       }
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -33,6 +33,8 @@ class DesktopInput final : public input::InputSource {
   void releaseAll();
 
   void poll(long long frameNumber, input::InputFrame& frame) override;
+  /// Turns a pressed key's code into the game's (the player's key map); -1 ignores the key.
+  void setKeyMap(std::function<int(int)> map) { keyMap_ = std::move(map); }
 
   float mouseSensitivity = 0.1f;   // look axis units per pixel of mouse motion (right button held)
   float gamepadLookSpeed = 1.5f;   // look axis units per frame with the right stick fully over
@@ -49,6 +51,7 @@ class DesktopInput final : public input::InputSource {
 
   TouchControls& touch_;
   UiHitTest uiHit_;
+  std::function<int(int)> keyMap_;
   std::bitset<input::kMaxKeyCode> keys_;
   std::bitset<input::kMaxKeyCode> tapped_;  // went down since the last poll: a tap within one frame still counts
   math::Vec2 pointer_{0.0f, 0.0f};

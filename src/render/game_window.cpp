@@ -8,16 +8,20 @@
 #include "render/audio_device.h"
 #include "render/desktop_input.h"
 #include "render/frame_limiter.h"
+#include "render/options_window.h"
+#include "render/pause_keys.h"
 #include "render/imgui_backends.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
 #include "render/touch_controls.h"
 #include "render/ui_drawer.h"
+#include "render/ui_font.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -77,6 +81,7 @@ class WindowSystem {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
+    loadUiFont();
     imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     imguiOpenGl_ = imguiSdl_ && ImGui_ImplOpenGL3_Init("#version 330");
     if (!imguiOpenGl_) {
@@ -89,6 +94,11 @@ class WindowSystem {
   }
 
   SDL_Window* window() const { return window_; }
+
+  void setFullscreen(bool full) {
+    if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+      log::warn("window: fullscreen switch failed: {}", SDL_GetError());
+  }
 
   void toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -126,9 +136,12 @@ class WindowDrawer final : public scene::FrameDrawer {
     ImGuiCanvas canvas(list);
     canvas.setScreenSize(static_cast<int>(windowSize_.x), static_cast<int>(windowSize_.y));
     runtime.runImmediateDraw(canvas);
+    if (overlay) overlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   }
+
+  std::function<void()> overlay;  // desktop panels drawn over everything
 
  private:
   Renderer& renderer_;
@@ -164,7 +177,8 @@ double median(std::vector<double> v) {
 
 struct GameWindow::Parts {
   Parts(scene::SceneRuntime& runtime, int fps)
-      : desktop(touch, [this, &runtime](math::Vec2 p) { return ui && ui->buttonAt(runtime, p) != nullptr; }),
+      : runtime(runtime),
+        desktop(touch, [this, &runtime](math::Vec2 p) { return ui && ui->buttonAt(runtime, p) != nullptr; }),
         limiter(fps, clock) {}
 
   /// False when the player asked to leave (Escape, the window closed).
@@ -175,8 +189,13 @@ struct GameWindow::Parts {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT) quit = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseOnFocusLoss(runtime, *ui);
+      if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.takeKey(e.key.keysym.sym)) continue;
+      const bool mouse = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+                         e.type == SDL_MOUSEWHEEL;
+      if (mouse && ImGui::GetIO().WantCaptureMouse) continue;  // the options panel has the pointer
       if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-        if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
+        if (e.key.keysym.sym == SDLK_ESCAPE && pressEscape(runtime, *ui) == EscapeResult::NotHandled) quit = true;
         if (e.key.keysym.sym == SDLK_F11) system.toggleFullscreen();
       }
       desktop.handleEvent(e, windowSize);
@@ -184,6 +203,8 @@ struct GameWindow::Parts {
     return !quit;
   }
 
+  scene::SceneRuntime& runtime;
+  OptionsWindow options{defaultOptionsFile()};
   WindowSystem system;
   Renderer renderer;
   bool rendererReady = false;
@@ -214,6 +235,7 @@ bool GameWindow::open() {
   if (parts_) return true;
   parts_ = std::make_unique<Parts>(runtime_, options_.fps);
   Parts& p = *parts_;
+  if (p.options.options().fullscreen) options_.fullscreen = true;
   std::string error;
   if (p.system.open(options_, error)) p.rendererReady = p.renderer.init(error);
   if (!p.rendererReady) {
@@ -235,9 +257,13 @@ bool GameWindow::open() {
     reportNoAudioDevice(p.audioDevice.lastError());
   }
 
+  p.desktop.setKeyMap([&p](int code) { return p.options.options().gameKeyFor(code); });
   runtime_.input().addSource(&p.desktop);
   runtime_.input().addSource(&p.touch);
   p.drawer = std::make_unique<WindowDrawer>(p.renderer, *p.ui, p.touch);
+  p.drawer->overlay = [&p] {
+    p.options.draw(ui::uiScale(p.ui->screenSize()), [&p](bool full) { p.system.setFullscreen(full); });
+  };
   runtime_.setDrawer(p.drawer.get());
   p.attached = true;
   p.startGameTime = runtime_.clock().unscaledTime;
@@ -259,6 +285,8 @@ bool GameWindow::frame() {
   if (!p.handleEvents(windowSize)) return false;
   p.ui->setScreenSize(windowSize);
   p.touch.setScreenSize(windowSize);
+  p.touch.setEnabled(sceneWantsTouchControls(runtime_));
+  p.options.update(runtime_);
   p.drawer->setSizes(dw, dh, windowSize);
 
   float delta = static_cast<float>(frameStart - p.lastFrameStart);
@@ -269,6 +297,7 @@ bool GameWindow::frame() {
   delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
 
   runtime_.runFrame(delta);
+  if (runtime_.input().keyDown(input::kF1)) p.options.toggleOverlay();  // the keyboard's or a script's
   ++p.frame;
   p.totalDrawCalls += p.renderer.lastFrame().drawCalls;
   p.lastShapes = p.renderer.lastFrame().shapes;

@@ -1,5 +1,13 @@
 #include "util/game_classes.h"
 
+#include "menus/animation_play_script.h"
+#include "menus/goat_selection.h"
+#include "menus/goat_true_script.h"
+#include "menus/in_game_ui_script.h"
+#include "menus/main_menu_script.h"
+#include "menus/music_script.h"
+#include "menus/popup_manager.h"
+#include "menus/scene_flow.h"
 #include "platform/platform_services.h"
 #include "platform/scene/scene_runtime.h"
 #include "player/camera_behaviour.h"
@@ -21,6 +29,21 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<player::TransformPathMaker>();
   registry.add<player::RagdollHelper>();
   registry.add<rope::ropethrowscript>();
+  // The menus and the HUD read what the goat and the rope did this frame.
+  registry.add<menus::MainMenuScript>();
+  registry.add<menus::PopupManager>();
+  registry.add<menus::PopupControl>();
+  registry.add<menus::WatchVideoScript>();
+  registry.add<menus::GoatSelection>();
+  registry.add<menus::GoatTrueScript>();
+  registry.add<menus::AnimationPlayScript>();
+  registry.add<menus::MusicScript>();
+  registry.add<menus::loadingscene>();
+  registry.add<menus::ReturnHome>();
+  registry.add<menus::googlesignin>();
+  registry.add<menus::newscripted>();
+  registry.add<menus::InGameUIScript>();
+  registry.add<menus::FPSDisplay>();
 }
 
 void prepareRuntime(scene::SceneRuntime& runtime) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -265,10 +266,14 @@ TEST_F(CliTest, GarbageStoreIsKeptAsideAndTheGameRunsOnAFreshOne) {
   EXPECT_NE(game.err.find("'" + named), std::string::npos) << game.err;
   EXPECT_NE(game.err.find("kept it as '" + aside[0].string() + "'"), std::string::npos) << game.err;
 
+  // Only what the first menu frame writes on a fresh store: its first-run marks and counters.
+  const std::map<std::string_view, std::string> firstRun{
+      {menus::kInstall, "1\n"}, {menus::kFirsttimeInstall, "1\n"}, {menus::kWatchVideo1, "3\n"}, {menus::kWatchVideo2, "3\n"}};
   for (const menus::SavedKey& key : menus::kSavedKeys) {
     const RunResult get = settings({"get", std::string(key.name)});
     EXPECT_EQ(get.exitCode, 0) << key.name << ": " << get.err;
-    EXPECT_EQ(get.out, "0\n") << key.name;
+    const auto written = firstRun.find(key.name);
+    EXPECT_EQ(get.out, written == firstRun.end() ? "0\n" : written->second) << key.name;
   }
   EXPECT_EQ(asideFiles().size(), 1u) << "the fresh store is not damaged";
 }

@@ -188,16 +188,26 @@ TEST(ResourceTemplates, AResourceThatCopiesItselfNamesTheChain) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(SceneLoaderTest, LoadsScenesByNameAndBuildIndex) {
-  ASSERT_FALSE(rt().buildScenes().empty());
-  EXPECT_EQ(rt().buildScenes()[0], "MainMenu");
-  rt().requestLoad(0);
-  frame();
-  EXPECT_EQ(rt().sceneName(), "MainMenu");
-  EXPECT_FALSE(rt().loadSceneNow("../etc/passwd"));
-  EXPECT_FALSE(rt().loadSceneNow("NoSuchScene"));
-  EXPECT_NE(rt().lastLoadError().find("no such scene file"), std::string::npos);
-  EXPECT_EQ(rt().sceneName(), "MainMenu");
+TEST(SceneBuildList, LoadsScenesByNameAndBuildIndex) {
+  // The game's own scenes need its classes; this runtime has the platform's only.
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_build_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "build.json") << R"({"scenes": ["First", "Second"]})";
+  std::ofstream(dir / "scenes" / "First.json") << R"({"objects": [{"name": "A"}]})";
+  std::ofstream(dir / "scenes" / "Second.json") << R"({"objects": []})";
+  SceneRuntime::Options o;
+  o.contentDir = dir;
+  SceneRuntime rt(o);
+  ASSERT_EQ(rt.buildScenes().size(), 2u);
+  EXPECT_EQ(rt.buildScenes()[0], "First");
+  rt.requestLoad(0);
+  rt.runFrame(0.02f);
+  EXPECT_EQ(rt.sceneName(), "First");
+  EXPECT_FALSE(rt.loadSceneNow("../etc/passwd"));
+  EXPECT_FALSE(rt.loadSceneNow("NoSuchScene"));
+  EXPECT_NE(rt.lastLoadError().find("no such scene file"), std::string::npos);
+  EXPECT_EQ(rt.sceneName(), "First");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The one place where the menus reach adverts and the host: the rewarded video, the advert
+// trigger copies, the store and social pages. For now a call is written to the trace as a
+// "host_call" line and answered as the desktop host answers (content/host.json); the advert
+// bridge takes these over when it is in.
+
+#include <string_view>
+
+namespace hw::scene {
+class Behaviour;
+class SceneObject;
+}  // namespace hw::scene
+
+namespace hw::menus {
+
+/// Asks for the rewarded video `action`, naming `completion` (an operation of `caller`'s
+/// class) as what runs when it has been watched. The desktop host shows no video.
+void requestRewardedVideo(scene::Behaviour& caller, std::string_view action, std::string_view completion);
+
+/// Spawns a copy of an advert-trigger template at its own place; nothing for none.
+void spawnAdvertTrigger(scene::Behaviour& caller, const scene::SceneObject* templateObject);
+
+/// Opens the app's store page: with the "id" and "hl" keys, or with "id" only.
+enum class StorePageKeys { IdAndLanguage, IdOnly };
+void openStorePage(scene::Behaviour& caller, StorePageKeys keys);
+
+/// Opens the maker's social page.
+void openSocialPage(scene::Behaviour& caller);
+
+}  // namespace hw::menus

@@ -1,0 +1,88 @@
+#pragma once
+// The play scene's HUD: the goat's life bar, the crime star, the coins of the game; pause and
+// resume through the time scale; the goat's death, the game-end panel 1.1 s later, and the two
+// endings. The death and both endings bank the game's coins.
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/class_info.h"
+#include "platform/scene/object_ref.h"
+
+#include <vector>
+
+namespace hw::ui {
+class UiLabel;
+class UiSprite;
+}  // namespace hw::ui
+namespace hw::animation {
+class AnimationController;
+}
+namespace hw::player {
+class PlayerBehaviour;
+}
+
+namespace hw::menus {
+
+class InGameUIScript : public scene::Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "InGameUIScript";
+  static void describe(scene::ClassBuilder<InGameUIScript>& c);
+  static constexpr float kGameEndDelay = 1.1f;  // seconds of scaled time from the death to the panel
+
+  /// The HUD of the running play scene; others read its `lifedead`.
+  static scene::ComponentRef<InGameUIScript> ingameuis;
+
+  void start() override;
+  void frameStep() override;
+  void onDestroyed() override;
+
+  void eshalu();
+  void Stop();
+  void Pause();
+  void Resume();
+  void Restart();
+  void Home();
+  void Reset();
+
+  scene::ObjectRef adss;  // advert-trigger template, spawned at the death
+  scene::ComponentRef<player::PlayerBehaviour> playerbe;
+  scene::ComponentRef<ui::UiSprite> healthbar;
+  scene::ComponentRef<ui::UiSprite> crimeStar;
+  scene::ObjectRef paused;
+  scene::ObjectRef gameend;
+  scene::ObjectRef canva;
+  scene::ObjectRef jet;
+  scene::ObjectRef goat;  // not used
+  std::vector<scene::ObjectRef> controls;
+  std::vector<scene::ObjectRef> UIgoats;
+  scene::ComponentRef<ui::UiLabel> coinText;
+  scene::ComponentRef<animation::AnimationController> anim;
+  scene::ObjectRef rebirth;
+  bool lifedead = false;
+  bool goatSound = false;    // not used
+  float adviceTime = 0.0f;   // not used
+
+ private:
+  int banked_ = 0;  // coins of this game already in the bank
+  /// Moves the game's coins not banked yet into the bank: the death and the ending that
+  /// follows it would otherwise both add the same coins.
+  void bankGameCoins();
+  void setTimeScale(float scale);
+  void showCoins();
+};
+
+/// A frame-time label in the top-left corner.
+class FPSDisplay : public scene::Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "FPSDisplay";
+  static void describe(scene::ClassBuilder<FPSDisplay>& c);
+
+  void frameStep() override;
+  void immediateDraw(scene::ImmediateDraw& canvas) override;
+
+  /// The label's font size for a screen height: ((H / 2) × 2) / 25 in whole pixels.
+  static int fontSizeFor(int screenHeight) { return ((screenHeight / 2) * 2) / 25; }
+
+  float deltaTime = 0.0f;  // seconds, smoothed scaled frame time
+};
+
+}  // namespace hw::menus

@@ -1,0 +1,28 @@
+#include "menus/scene_flow.h"
+
+#include "menus/advert_calls.h"
+#include "platform/scene/class_builder.h"
+#include "platform/scene/scene_runtime.h"
+
+namespace hw::menus {
+
+void loadingscene::describe(scene::ClassBuilder<loadingscene>& c) {
+  c.field("adsi", &loadingscene::adsi).operation("load", &loadingscene::load);
+}
+
+void loadingscene::start() {
+  spawnAdvertTrigger(*this, adsi.get());
+  callLater("load", kLoadDelay);
+}
+
+void loadingscene::load() { runtime().requestLoad("Gameplay"); }
+
+void ReturnHome::describe(scene::ClassBuilder<ReturnHome>& c) { c.operation("LoadScence", &ReturnHome::LoadScence); }
+
+void ReturnHome::LoadScence() { runtime().requestLoad(0); }
+
+void googlesignin::describe(scene::ClassBuilder<googlesignin>& c) {
+  c.operation("googlesigninbutton", &googlesignin::googlesigninbutton);
+}
+
+}  // namespace hw::menus

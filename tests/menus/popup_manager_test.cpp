@@ -1,0 +1,161 @@
+// The popups and the rewarded-video economy: the first start, the rating popup, the video
+// counters and the no-internet notice.
+#include "menus/goat_selection.h"
+#include "menus/popup_manager.h"
+#include "menus/saved_keys.h"
+#include "menus_test_scenes.h"
+#include "menu_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace hw::menus {
+namespace {
+
+using testing::MenuFixture;
+
+class Popups : public MenuFixture {
+ protected:
+  void SetUp() override {
+    PopupControl::popupstart = false;  // a new run of the application
+    GoatSelection::goatnum = 0;
+  }
+  PopupManager& popups() { return behaviour<PopupManager>("Popups"); }
+};
+
+TEST_F(Popups, AnyStartLeavesTheUnlockPopupHiddenAndMarksTheRun) {
+  for (int run = 0; run < 2; ++run) {
+    load(kMenuScene);
+    frame();
+    EXPECT_FALSE(shown("Unlock50")) << "start " << run;
+    EXPECT_TRUE(shown("CrossPromo")) << "start " << run;
+    EXPECT_TRUE(shown("MenuGoatDisplay")) << "start " << run;
+    EXPECT_TRUE(PopupControl::popupstart);
+    EXPECT_EQ(PopupManager::pm.get(), &popups());
+  }
+}
+
+TEST_F(Popups, RatingPopupShowsOnAFreshInstallAndAcceptingItUnlocksBothGoatsFree) {
+  load(kMenuScene);
+  frame();
+  store().setInt(kTotalCoins, 42);
+  popups().popupcheck();
+  EXPECT_TRUE(shown("RatePopup"));
+  popups().ratedgame();
+  EXPECT_FALSE(shown("RatePopup"));
+  EXPECT_TRUE(shown("GoatDisplay"));
+  EXPECT_EQ(store().getInt(kAvailable1), 1);
+  EXPECT_EQ(store().getInt(kAvailable2), 1);
+  EXPECT_EQ(store().getInt(kPurchased1), 1);
+  EXPECT_EQ(store().getInt(kAlreadyRated), 1);
+  EXPECT_EQ(store().getInt(kTotalCoins), 42);
+  popups().ratepopon();
+  popups().popupcheck();
+  EXPECT_FALSE(shown("RatePopup"));
+}
+
+TEST_F(Popups, FirstRunSetsTheVideoCountersOnce) {
+  load(kMenuScene);
+  frame();
+  EXPECT_EQ(store().getInt(kFirsttimeInstall), 1);
+  EXPECT_EQ(store().getInt(kWatchVideo1), 3);
+  EXPECT_EQ(store().getInt(kWatchVideo2), 3);
+  store().setInt(kWatchVideo1, 1);
+  load(kMenuScene);
+  frame();
+  EXPECT_EQ(store().getInt(kWatchVideo1), 1);
+}
+
+struct VideoCase {
+  const char* name;
+  int goat;
+  bool firstRunDone;  // the counters were set to 3
+  int watchesToUnlock;
+};
+
+class VideoCountdown : public Popups, public ::testing::WithParamInterface<VideoCase> {};
+
+TEST_P(VideoCountdown, TheGoatIsOwnedOnTheWatchAfterTheCounterRunsOut) {
+  const VideoCase& c = GetParam();
+  // A fresh store gets its counters from the first run; without it they stay absent.
+  if (!c.firstRunDone) store().setInt(kFirsttimeInstall, 1);
+  load(kMenuScene);
+  frame();
+  GoatSelection::goatnum = c.goat;
+  const std::string owned = "available" + std::to_string(c.goat);
+  const std::string counter = "WatchVideo" + std::to_string(c.goat);
+  for (int watch = 1; watch < c.watchesToUnlock; ++watch) {
+    popups().watchedvideo();
+    EXPECT_EQ(store().getInt(owned), 0) << "watch " << watch;
+    EXPECT_EQ(store().getInt(counter), 3 - watch);
+  }
+  popups().watchedvideo();
+  EXPECT_EQ(store().getInt(owned), 1);
+  EXPECT_EQ(store().getInt(counter), 0);
+  const std::string other = c.goat == 1 ? "available2" : "available1";
+  EXPECT_EQ(store().getInt(other), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, VideoCountdown,
+                         ::testing::Values(VideoCase{"goat1", 1, true, 4}, VideoCase{"goat2", 2, true, 4},
+                                           VideoCase{"goat1_counter_absent", 1, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Popups, RewardAddsAThousandCoinsEachTime) {
+  load(kMenuScene);
+  store().setInt(kTotalCoins, 250);
+  popups().addCoins();
+  EXPECT_EQ(store().getInt(kTotalCoins), 1250);
+  popups().addCoins();
+  EXPECT_EQ(store().getInt(kTotalCoins), 2250);
+}
+
+TEST_F(Popups, AskingForAVideoOnTheDesktopGivesNoCoins) {
+  load(kMenuScene);
+  frame();
+  store().setInt(kTotalCoins, 10);
+  popups().watchvideo();
+  frames(5);
+  EXPECT_EQ(store().getInt(kTotalCoins), 10);
+}
+
+TEST_F(Popups, NoInternetNoticeHidesThreeSecondsAfterEachCall) {
+  load(kMenuScene);
+  frame();
+  popups().checkinternetenable();
+  frames(100);  // 2 s
+  popups().checkinternetenable();
+  frames(49);   // 2.98 s after the first call
+  EXPECT_TRUE(shown("NoInternet"));
+  frames(2);    // 3.02 s: the first call's hide
+  EXPECT_FALSE(shown("NoInternet"));
+  object("NoInternet").setActive(true);
+  frames(97);   // 4.96 s
+  EXPECT_TRUE(shown("NoInternet"));
+  frames(3);    // 5.02 s: the second call's hide
+  EXPECT_FALSE(shown("NoInternet"));
+}
+
+TEST_F(Popups, CheckPopupDisplayDrawsBothAnswers) {
+  load(kMenuScene);
+  int yes = 0;
+  for (int i = 0; i < 400; ++i) yes += popups().checkpopupdisplay() ? 1 : 0;
+  EXPECT_GT(yes, 140);
+  EXPECT_LT(yes, 260);
+}
+
+TEST_F(Popups, WatchVideoBarFollowsTheSelectionPanel) {
+  store().setInt(kGoatNum, 1);
+  load(kMenuScene);
+  frame();
+  object("Selection").setActive(true);
+  frame();
+  EXPECT_TRUE(shown("Selection/WatchVideoBar"));
+  store().setInt(kAvailable1, 1);
+  frame();
+  EXPECT_FALSE(shown("Selection/WatchVideoBar"));
+}
+
+}  // namespace
+}  // namespace hw::menus
