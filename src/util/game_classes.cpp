@@ -1,5 +1,12 @@
 #include "util/game_classes.h"
 
+#include "city/ai_vehicle.h"
+#include "city/bike_components.h"
+#include "city/bike_control.h"
+#include "city/car_components.h"
+#include "city/traffic_lanes.h"
+#include "city/vehicle_control.h"
+#include "platform/physics/raycast_vehicle.h"
 #include "platform/platform_services.h"
 #include "platform/scene/scene_runtime.h"
 #include "player/camera_behaviour.h"
@@ -20,7 +27,16 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<player::CameraBehaviour>();
   registry.add<player::TransformPathMaker>();
   registry.add<player::RagdollHelper>();
+  // Traffic decides before the rope stops what it holds; the seats drop drivers after both.
+  registry.add<city::TrafficLanes>();
+  registry.add<city::AIVehicle>();
   registry.add<rope::ropethrowscript>();
+  registry.add<city::CarComponents>();
+  registry.add<city::BikeComponents>();
+  // The drives set the wheels before the wheels push the chassis in the same physics step.
+  registry.add<city::VehicleControl>();
+  registry.add<city::BikeControl>();
+  registry.add<physics::RaycastVehicle>();
 }
 
 void prepareRuntime(scene::SceneRuntime& runtime) {
