@@ -441,7 +441,7 @@ TEST_F(RopeTest, DestroyedTargetAndCopyWhileCarriedDoNotCrash) {
   rt().destroy(&t);  // mid-pull
   frames(5);
   EXPECT_FALSE(rope->centerHit.object());
-  EXPECT_TRUE(rope->pullnear);  // nothing to branch on; the flags stay
+  EXPECT_FALSE(rope->pullnear);  // the rope lets go of a target that is gone
 
   SceneObject& u = pedestrian("4", 20.0f);
   frame();
@@ -452,7 +452,7 @@ TEST_F(RopeTest, DestroyedTargetAndCopyWhileCarriedDoNotCrash) {
   frames(3);
   rt().destroy(&u);
   frames(3);
-  EXPECT_TRUE(rope->cancelpull);
+  EXPECT_FALSE(rope->cancelpull);
 }
 
 TEST_F(RopeTest, RatingPromptButtons) {
