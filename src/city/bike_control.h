@@ -23,7 +23,7 @@ class BikeControl : public scene::Behaviour {
   void physicsStep() override;
   void onDisabled() override;
 
-  DriveTuning tuning{400.0f, 150.0f, 15.0f, 6.0f, 10.0f};
+  DriveTuning tuning{350.0f, 250.0f, 8.0f, 2.0f, 5.0f};
 
  private:
   physics::RaycastVehicle* wheels_ = nullptr;

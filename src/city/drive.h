@@ -13,9 +13,9 @@ class AIVehicle;
 struct DriveTuning {
   float maxEngineForce;  // newtons per wheel
   float engineGain;      // newtons per wheel for each metre per second below the asked speed
-  float maxBrake;        // brake per wheel
-  float brakeGain;       // brake per metre per second above the asked speed
-  float holdBrake;       // brake while asked to stand, so the vehicle rolls to a halt
+  float maxBrake;        // metres per second squared
+  float brakeGain;       // metres per second squared for each metre per second above the asked speed
+  float holdBrake;       // metres per second squared while asked to stand: it rolls to a halt
 };
 
 /// One physics step of driving: with no driver (`ai` none or off) the vehicle only rolls.

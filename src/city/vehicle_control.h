@@ -23,7 +23,7 @@ class VehicleControl : public scene::Behaviour {
   void physicsStep() override;
   void onDisabled() override;
 
-  DriveTuning tuning{1500.0f, 600.0f, 60.0f, 20.0f, 40.0f};
+  DriveTuning tuning{700.0f, 500.0f, 8.0f, 2.0f, 5.0f};
 
  private:
   physics::RaycastVehicle* wheels_ = nullptr;

@@ -135,12 +135,15 @@ void RaycastVehicle::physicsStep() {
     if (!chassis || wheels.empty()) return;
     build(*chassis);
   }
-  const float brakeNow = engineForce_ == 0.0f ? std::max(brake_, rollingBrake) : brake_;
-  for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+  // Bullet's brake is the most rolling-friction impulse a wheel may take in a step; it is given
+  // here as a deceleration, so one setting suits a bike and a lorry alike.
+  const float decel = engineForce_ == 0.0f ? std::max(brake_, rollingBrake) : brake_;
+  const int n = vehicle_->getNumWheels();
+  const float impulse = decel * body_->mass() * deltaTime() / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) {
     vehicle_->applyEngineForce(engineForce_, i);
-    vehicle_->setBrake(brakeNow, i);
-    // Bullet turns a positive steering value towards -X with this axle; the game's positive turns right.
-    vehicle_->setSteeringValue(i < steeredWheels ? -glm::radians(steering_) : 0.0f, i);
+    vehicle_->setBrake(impulse, i);
+    vehicle_->setSteeringValue(i < steeredWheels ? glm::radians(steering_) : 0.0f, i);
   }
   vehicle_->updateVehicle(deltaTime());
 }

@@ -38,11 +38,11 @@ class RaycastVehicle : public scene::Behaviour {
   float frictionSlip = 1.5f;          // tyre grip
   float rollInfluence = 0.1f;         // 0: no roll from side forces, 1: full
   float maxSuspensionForce = 60000.0f;  // newtons per wheel
-  float rollingBrake = 15.0f;         // brake applied on every wheel while no engine force is set
+  float rollingBrake = 2.0f;          // metres per second squared of braking while no engine force is set
 
   /// Newtons on every wheel; negative drives backwards.
   void setEngineForce(float newtons) { engineForce_ = newtons; }
-  /// Brake impulse per wheel, 0 or more.
+  /// Braking, as the most deceleration the wheels may give (metres per second squared, 0 or more).
   void setBrake(float brake) { brake_ = std::max(0.0f, brake); }
   /// Degrees the steered wheels turn; positive turns towards the chassis's right (+X).
   void setSteering(float degrees) { steering_ = degrees; }
