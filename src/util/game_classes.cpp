@@ -1,10 +1,14 @@
 #include "util/game_classes.h"
 
+#include "city/ai_character_control.h"
 #include "city/ai_vehicle.h"
 #include "city/bike_components.h"
 #include "city/bike_control.h"
 #include "city/car_components.h"
 #include "city/traffic_lanes.h"
+#include "city/traffic_light.h"
+#include "city/traffic_spawner.h"
+#include "city/walk_area.h"
 #include "city/vehicle_control.h"
 #include "platform/physics/raycast_vehicle.h"
 #include "platform/platform_services.h"
@@ -29,7 +33,11 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<player::RagdollHelper>();
   // Traffic decides before the rope stops what it holds; the seats drop drivers after both.
   registry.add<city::TrafficLanes>();
+  registry.add<city::TrafficLight>();
+  registry.add<city::TrafficSpawner>();
   registry.add<city::AIVehicle>();
+  registry.add<city::WalkArea>();
+  registry.add<city::AICharacterControl>();
   registry.add<rope::ropethrowscript>();
   registry.add<city::CarComponents>();
   registry.add<city::BikeComponents>();
