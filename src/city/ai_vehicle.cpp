@@ -37,7 +37,8 @@ void AIVehicle::describe(scene::ClassBuilder<AIVehicle>& c) {
       .field("minGap", &AIVehicle::minGap)
       .field("frontOffset", &AIVehicle::frontOffset)
       .field("senseHeight", &AIVehicle::senseHeight)
-      .field("lane", &AIVehicle::lane);
+      .field("lane", &AIVehicle::lane)
+      .field("straightOn", &AIVehicle::straightOn);
 }
 
 void AIVehicle::start() {
@@ -45,13 +46,32 @@ void AIVehicle::start() {
   world_ = runtime().service<physics::PhysicsWorld>();
   if (!lanes_ || lanes_->graph().empty()) return;
   const int count = static_cast<int>(lanes_->graph().lanes().size());
-  if (lane < 0 || lane >= count) lane = lanes_->graph().nearestLane(object().position());
+  const math::Vec3 heading = object().forward();
+  if (lane < 0 || lane >= count) lane = lanes_->graph().nearestLane(object().position(), nullptr, &heading);
   pickNext();
 }
 
 void AIVehicle::pickNext() {
-  const auto& next = lanes_->graph().lanes()[static_cast<size_t>(lane)].next;
-  next_ = next.empty() ? -1 : next[static_cast<size_t>(runtime().random().range(0, static_cast<int>(next.size())))];
+  const auto& all = lanes_->graph().lanes();
+  const Lane& l = all[static_cast<size_t>(lane)];
+  if (l.next.empty()) {
+    next_ = -1;
+    return;
+  }
+  if (!straightOn) {
+    next_ = l.next[static_cast<size_t>(runtime().random().range(0, static_cast<int>(l.next.size())))];
+    return;
+  }
+  const math::Vec3 dir = (l.to - l.from) / l.length();
+  float best = -2.0f;
+  for (int n : l.next) {
+    const Lane& m = all[static_cast<size_t>(n)];
+    const float d = glm::dot(dir, (m.to - m.from) / m.length());
+    if (d > best) {
+      best = d;
+      next_ = n;
+    }
+  }
 }
 
 void AIVehicle::frameStep() {

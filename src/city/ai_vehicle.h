@@ -36,6 +36,7 @@ class AIVehicle : public scene::Behaviour {
   float frontOffset = 2.4f;       // metres from the object's origin to its front
   float senseHeight = 0.7f;       // metres above the origin the look-ahead ray runs
   int lane = -1;                  // the lane it drives; -1: the nearest at start
+  bool straightOn = false;        // at every crossing it takes the lane straight ahead (else one at random)
 
   /// Degrees the drive should steer, positive to the right. Written by the frame step.
   float steer = 0.0f;

@@ -97,7 +97,19 @@ bool LaneGraph::parse(const nlohmann::json& j, std::string& error) {
   return true;
 }
 
-int LaneGraph::nearestLane(const math::Vec3& p, float* along) const {
+int LaneGraph::nearestLane(const math::Vec3& p, float* along, const math::Vec3* heading) const {
+  if (heading) {
+    const math::Vec3 h = math::normalizedOrZero(math::Vec3(heading->x, 0.0f, heading->z));
+    LaneGraph same;
+    std::vector<int> index;
+    for (size_t i = 0; i < lanes_.size(); ++i)
+      if (glm::dot(h, (lanes_[i].to - lanes_[i].from) / lanes_[i].length()) >= 0.5f) {
+        same.lanes_.push_back(lanes_[i]);
+        index.push_back(static_cast<int>(i));
+      }
+    const int found = same.nearestLane(p, along);
+    if (found >= 0) return index[static_cast<size_t>(found)];
+  }
   int best = -1;
   float bestDistance = std::numeric_limits<float>::infinity();
   float bestAlong = 0.0f;

@@ -38,7 +38,8 @@ class LaneGraph {
   bool empty() const { return lanes_.empty(); }
 
   /// The lane nearest to `p` (-1 when there are none) and how far along it `p` lies, in metres.
-  int nearestLane(const math::Vec3& p, float* along = nullptr) const;
+  /// With a heading, only lanes running within 60 degrees of it count (when there are any).
+  int nearestLane(const math::Vec3& p, float* along = nullptr, const math::Vec3* heading = nullptr) const;
   /// The point `along` metres from the start of a lane (clamped to the lane).
   math::Vec3 pointOn(int lane, float along) const;
 
@@ -48,7 +49,7 @@ class LaneGraph {
 
   float greenSeconds = 8.0f;  // seconds
   float amberSeconds = 2.0f;  // seconds
-  float stopLine = 7.0f;      // metres before the crossing's centre where cars wait
+  float stopLine = 0.5f;      // metres before a lane's end (the crossing) where cars wait
 
  private:
   std::vector<Lane> lanes_;

@@ -11,6 +11,11 @@
 
 namespace hw::city {
 
+namespace {
+constexpr float kClearOfCrossing = 4.0f;  // metres after a lane's start
+constexpr float kQueueRoom = 10.0f;       // metres before its end
+}  // namespace
+
 void TrafficSpawner::describe(scene::ClassBuilder<TrafficSpawner>& c) {
   c.field("player", &TrafficSpawner::player)
       .field("lanes", &TrafficSpawner::lanes)
@@ -68,10 +73,10 @@ bool TrafficSpawner::spawnOne(std::vector<scene::ObjectRef>& live, const std::ve
   const LaneGraph& g = lanes_->graph();
   const int lane = r.range(0, static_cast<int>(g.lanes().size()));
   const Lane& l = g.lanes()[static_cast<size_t>(lane)];
-  // Not on the crossing or in the queue at its stop line.
-  const float room = l.length() - 2.0f * g.stopLine - 6.0f;
+  // Clear of both crossings and of the queue at the lane's end.
+  const float room = l.length() - kQueueRoom - kClearOfCrossing;
   if (room <= 0.0f) return false;
-  const math::Vec3 p = g.pointOn(lane, g.stopLine + r.range(0.0f, room));
+  const math::Vec3 p = g.pointOn(lane, kClearOfCrossing + r.range(0.0f, room));
   const float d = glm::distance(math::Vec3(p.x, 0.0f, p.z), math::Vec3(goat.position().x, 0.0f, goat.position().z));
   if (d < minSpawnDistance || d > spawnRadius || !clearAt(p)) return false;
   const scene::SceneObject* templ = templates[static_cast<size_t>(r.range(0, static_cast<int>(templates.size())))].get();

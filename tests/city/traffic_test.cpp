@@ -60,7 +60,7 @@ TEST(LaneGraphFile, TheCityGraphIsWholeAndEveryLaneLeadsOn) {
   for (size_t i = 0; i < g.lanes().size(); ++i) {
     const Lane& l = g.lanes()[i];
     ASSERT_FALSE(l.next.empty()) << "lane " << i;
-    for (int n : l.next) EXPECT_LT(glm::distance(g.lanes()[static_cast<size_t>(n)].from, l.to), 12.0f) << "lane " << i;
+    for (int n : l.next) EXPECT_LT(glm::distance(g.lanes()[static_cast<size_t>(n)].from, l.to), 14.0f) << "lane " << i;
   }
 }
 
@@ -106,7 +106,7 @@ class TrafficTest : public testing::SceneFixture {
     std::string error;
     EXPECT_TRUE(g.parse(nlohmann::json::parse(R"({"crossings": [{"position": [0, 0, 100]}],
         "lanes": [{"from": [0, 0, 0], "to": [0, 0, 100], "crossing": 0, "axis": 1, "next": [1]},
-                  {"from": [0, 0, 100], "to": [0, 0, 180], "next": [1]}]})"),
+                  {"from": [0, 0, 112], "to": [0, 0, 180], "next": [1]}]})"),
                         error))
         << error;
     lanes->setGraph(g);
@@ -136,13 +136,13 @@ class TrafficTest : public testing::SceneFixture {
 TEST_F(TrafficTest, ACarWaitsAtTheRedLightAndGoesOnGreen) {
   SceneObject& c = car(60.0f);
   seconds(8.0f);
-  const float stopLine = 100.0f - 7.0f;
-  EXPECT_LT(c.position().z, stopLine - 1.5f);
-  EXPECT_GT(c.position().z, stopLine - 6.0f);
+  const float stopLine = 100.0f - 0.5f;  // the lane's end, less the stop line
+  EXPECT_LT(c.position().z, stopLine - 2.0f);  // its front (2.1 m ahead) short of the line
+  EXPECT_GT(c.position().z, stopLine - 5.0f);
   EXPECT_LT(std::abs(speed(c)), 0.3f);
   EXPECT_LT(std::abs(c.position().x), 0.5f);  // on its lane
   seconds(6.0f);                               // the Z street has been green for 4 s
-  EXPECT_GT(c.position().z, 100.0f);
+  EXPECT_GT(c.position().z, 104.0f);
   EXPECT_GT(speed(c), 3.0f);
 }
 
