@@ -49,9 +49,9 @@ TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
     ASSERT_TRUE(rider);
     for (int frame = 0; frame < 3600; ++frame) {
       rt.runFrame(1.0f / 60.0f);
-      if (frame == 299) heldAt = car->position();  // the last frame it is held
-      if (frame == 420) droveOn = glm::distance(car->position(), heldAt);
-      if (frame == 600) riderHidden = !rider->activeSelf();
+      if (frame == 419) heldAt = car->position();  // the last frame it is held
+      if (frame == 540) droveOn = glm::distance(car->position(), heldAt);
+      if (frame == 700) riderHidden = !rider->activeSelf();
     }
     game.shutdown();
   }
@@ -82,8 +82,8 @@ TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
   EXPECT_NEAR(crime[0], 0.05, 1e-6);
   EXPECT_NEAR(crime[1], 0.10, 1e-6);
   EXPECT_EQ(crimeFrames, coinFrames);  // each rise is the kill of a catch
-  EXPECT_LT(coinFrames[0], 300);       // the car before the release
-  EXPECT_GT(coinFrames[1], 300);       // the bike after it
+  EXPECT_LT(coinFrames[0], 420);       // the car before the release
+  EXPECT_GT(coinFrames[1], 420);       // the bike after it
   EXPECT_TRUE(riderCopy) << "no ragdoll copy of the rider when the bike was caught";
   std::filesystem::remove_all(dir);
 }
