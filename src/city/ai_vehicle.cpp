@@ -3,8 +3,10 @@
 #include "platform/scene/class_builder.h"
 
 #include "city/traffic_lanes.h"
+#include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_runtime.h"
+#include "rope/ropethrowscript.h"
 
 #include <algorithm>
 #include <array>
@@ -75,6 +77,10 @@ void AIVehicle::pickNext() {
 }
 
 void AIVehicle::frameStep() {
+  if (rope::ropethrowscript::blast) {  // a read-and-clear flag nothing sets; the first driver to see it says so
+    log::info("{}", object().name());
+    rope::ropethrowscript::blast = false;
+  }
   if (pull) {  // the rope holds it: it stands, and asks again once nobody holds it
     pull = false;
     forwardSpeed = 0.0f;

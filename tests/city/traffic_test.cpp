@@ -7,6 +7,7 @@
 #include "platform/graphics/line_shape.h"
 #include "platform/input/input.h"
 #include "platform/input/key_codes.h"
+#include "platform/log/log.h"
 #include "platform/physics/box_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/raycast_vehicle.h"
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -164,6 +166,19 @@ TEST_F(TrafficTest, ACarKeepsItsDistanceFromTheVehicleAhead) {
   EXPECT_GT(gap, 2.0f);
   EXPECT_LT(gap, 8.0f);
   EXPECT_LT(std::abs(speed(c)), 0.3f);
+}
+
+TEST_F(TrafficTest, TheFirstDriverToSeeTheBlastFlagClearsIt) {
+  car(10.0f).setName("First");
+  car(40.0f).setName("Second");
+  frame();
+  log::clearCaptured();
+  rope::ropethrowscript::blast = true;
+  frame();
+  EXPECT_FALSE(rope::ropethrowscript::blast);
+  const auto lines = log::capturedLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("First") != std::string::npos; }), 1);
+  EXPECT_FALSE(log::captured("Second"));
 }
 
 // Holds the keys a test names, every frame.
