@@ -344,7 +344,7 @@ TEST_F(RopeTest, MissedRaysGoOnAndEachRaysSpreadGrowsWithItsIndex) {
   shootOnce();
   EXPECT_EQ(held(), &t);
   EXPECT_TRUE(line().visible);
-  EXPECT_TRUE(rope->pullnear);
+  EXPECT_TRUE(rope->cancelpull);  // a traffic car within 50 is caught on the frame it is roped
   EXPECT_NEAR(glm::distance(line().point1, last), 0.0f, 0.1f);
 }
 
