@@ -150,7 +150,12 @@ void ropethrowscript::resetGame() {
   store().setInt(menus::kGameCoins, 0);
 }
 
-void ropethrowscript::onDestroyed() { resetGame(); }
+void ropethrowscript::onDestroyed() {
+  resetGame();
+  // The class-wide handle would outlive this runtime's handle table: the seats, the people and
+  // the traffic of a later run would read through it.
+  if (ropethrow.get() == this) ropethrow = nullptr;
+}
 void ropethrowscript::applicationQuit() { resetGame(); }
 
 // --- the frame ---------------------------------------------------------------------------

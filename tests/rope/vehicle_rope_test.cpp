@@ -396,23 +396,25 @@ TEST_F(VehicleRopeTest, TurningOperationsUseTheCameraAxesAndTheirLatches) {
   rope->RayShoot();
   rope->pulledObject = &v;
   struct Row {
-    void (ropethrowscript::*op)();
+    const char* op;    // by name, as delayed calls reach it
     math::Vec3 euler;  // the turn about the object's own axes, degrees (camera faces +Z)
   };
-  for (Row row : {Row{&ropethrowscript::rotationApply, {6.0f, 0.0f, 0.0f}},
-                  Row{&ropethrowscript::rotationApplyMoving, {0.0f, 0.0f, 20.0f}},
-                  Row{&ropethrowscript::rotationApplyNear, {5.0f, 0.0f, 0.0f}},
-                  Row{&ropethrowscript::rotationApplyNearState, {40.0f, 0.0f, 0.0f}}}) {
+  const Row rows[] = {{"rotationApply", {6.0f, 0.0f, 0.0f}},
+                      {"rotationApplyMoving", {0.0f, 0.0f, 20.0f}},
+                      {"rotationApplyNear", {5.0f, 0.0f, 0.0f}},
+                      {"rotationApplyNearState", {40.0f, 0.0f, 0.0f}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.op);
     v.setRotation(math::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-    (rope->*row.op)();
+    ASSERT_TRUE(scene::SceneRuntime::callOperation(*rope, row.op));
     EXPECT_GT(std::abs(glm::dot(v.rotation(), math::fromEuler(row.euler))), 0.99999f);
   }
   frames(30);  // "leanoff" and "nearoff" have run: the latched two turn no more
   EXPECT_TRUE(rope->lean);
   EXPECT_TRUE(rope->near);
   v.setRotation(math::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-  rope->rotationApplyNear();
-  rope->rotationApplyNearState();
+  ASSERT_TRUE(scene::SceneRuntime::callOperation(*rope, "rotationApplyNear"));
+  ASSERT_TRUE(scene::SceneRuntime::callOperation(*rope, "rotationApplyNearState"));
   EXPECT_EQ(v.rotation(), math::Quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
