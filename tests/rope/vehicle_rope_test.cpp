@@ -420,3 +420,21 @@ TEST_F(VehicleRopeTest, TurningOperationsUseTheCameraAxesAndTheirLatches) {
 
 }  // namespace
 }  // namespace hw::rope
+
+namespace hw::rope {
+namespace {
+
+TEST(RopeControllerHandle, GoesWithItsRuntime) {
+  {
+    scene::SceneRuntime rt;
+    game::prepareRuntime(rt);
+    auto& r = rt.createObject("Rope").addComponent<ropethrowscript>();
+    rt.runFrame(0.02f);
+    ASSERT_EQ(ropethrowscript::ropethrow.get(), &r);
+  }
+  // A seat or a person of the next run must not reach through a handle into the table that went.
+  EXPECT_FALSE(ropethrowscript::ropethrow);
+}
+
+}  // namespace
+}  // namespace hw::rope
