@@ -168,6 +168,24 @@ TEST_F(TrafficTest, ACarKeepsItsDistanceFromTheVehicleAhead) {
   EXPECT_LT(std::abs(speed(c)), 0.3f);
 }
 
+TEST_F(TrafficTest, PullHoldsTheDriverForAFrameAndForwardSpeedRisesAgainFromZero) {
+  SceneObject& c = car(2.0f);
+  auto* ai = c.component<AIVehicle>();
+  seconds(3.0f);
+  ASSERT_GT(ai->forwardSpeed, 5.0f);
+  for (int i = 0; i < 5; ++i) {  // held: the rope sets it every frame
+    ai->pull = true;
+    frame();
+    EXPECT_FALSE(ai->pull);
+    EXPECT_EQ(ai->forwardSpeed, 0.0f);
+  }
+  frame();  // let go: it asks for speed again, by its acceleration
+  EXPECT_NEAR(ai->forwardSpeed, ai->acceleration * 0.02f, 1e-4f);
+  ai->forwardSpeed = 0.0f;  // the rope's stop of a car
+  frame();
+  EXPECT_NEAR(ai->forwardSpeed, ai->acceleration * 0.02f, 1e-4f);
+}
+
 TEST_F(TrafficTest, TheFirstDriverToSeeTheBlastFlagClearsIt) {
   car(10.0f).setName("First");
   car(40.0f).setName("Second");
