@@ -143,7 +143,8 @@ void AICharacterControl::playDeathSound() {
     if (!voice) voice = &ragdollobject->addComponent<audio::SoundSource>();
   }
   if (!voice) return;
-  voice->clip = deathSoundClips[static_cast<size_t>(runtime().random().range(0, static_cast<int>(deathSoundClips.size())))];
+  voice->clip =
+      deathSoundClips[static_cast<size_t>(runtime().random().range(0, static_cast<int>(deathSoundClips.size())))];
   voice->play();
 }
 

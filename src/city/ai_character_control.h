@@ -46,7 +46,7 @@ class AICharacterControl : public scene::Behaviour {
   bool disable = false;  // not read
   math::Vec3 maxBoundsPoint{0.0f};
   float boundsSize = -std::numeric_limits<float>::infinity();  // negative: not computed yet
-  bool findTarget = false;  // not read
+  bool findTarget = false;                                     // not read
   scene::ObjectRef ragdollobject;
   std::vector<scene::ObjectRef> ragdoll;  // templates for tags "1", "3", "4", "girl"
   scene::ComponentRef<nav::NavAgent> agent;

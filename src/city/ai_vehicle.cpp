@@ -19,8 +19,8 @@ namespace hw::city {
 namespace {
 
 // What a driver keeps its distance from: cars, police cars, bikes, parked cars.
-constexpr std::array<std::string_view, 7> kVehicleTags = {"MovingVehicle", "policeai", "yellow", "red",
-                                                          "black", "StationaryVehicle", "Vehicle"};
+constexpr std::array<std::string_view, 7> kVehicleTags = {"MovingVehicle", "policeai",          "yellow", "red",
+                                                          "black",         "StationaryVehicle", "Vehicle"};
 bool isVehicle(std::string_view tag) {
   return std::find(kVehicleTags.begin(), kVehicleTags.end(), tag) != kVehicleTags.end();
 }
@@ -102,9 +102,8 @@ void AIVehicle::frameStep() {
 
   // Steer at a point ahead on the lane, running on into the next one near the end.
   const float ahead = along + lookAhead;
-  const math::Vec3 target = ahead <= l->length() || next_ < 0
-                                ? g.pointOn(lane, ahead)
-                                : g.pointOn(next_, ahead - l->length());
+  const math::Vec3 target =
+      ahead <= l->length() || next_ < 0 ? g.pointOn(lane, ahead) : g.pointOn(next_, ahead - l->length());
   math::Vec3 local = object().inverseTransformDirection(target - p);
   steer = std::clamp(glm::degrees(std::atan2(local.x, std::max(local.z, 0.1f))), -maxSteer, maxSteer);
 

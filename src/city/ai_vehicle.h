@@ -24,19 +24,19 @@ class AIVehicle : public scene::Behaviour {
   void start() override;
   void frameStep() override;
 
-  float forwardSpeed = 0.0f;      // metres per second asked of the drive
-  bool pull = false;              // held on the rope this frame: no driving of its own
+  float forwardSpeed = 0.0f;                // metres per second asked of the drive
+  bool pull = false;                        // held on the rope this frame: no driving of its own
   scene::ComponentRef<TrafficLanes> lanes;  // none: the first in the scene
-  float cruiseSpeed = 8.0f;       // metres per second
-  float acceleration = 3.0f;      // metres per second squared
-  float lookAhead = 6.0f;         // metres along the lane it steers at
-  float maxSteer = 35.0f;         // degrees
-  float followDistance = 12.0f;   // metres: the vehicle ahead is looked for this far
-  float minGap = 4.0f;            // metres kept to the vehicle ahead
-  float frontOffset = 2.4f;       // metres from the object's origin to its front
-  float senseHeight = 0.7f;       // metres above the origin the look-ahead ray runs
-  int lane = -1;                  // the lane it drives; -1: the nearest at start
-  bool straightOn = false;        // at every crossing it takes the lane straight ahead (else one at random)
+  float cruiseSpeed = 8.0f;                 // metres per second
+  float acceleration = 3.0f;                // metres per second squared
+  float lookAhead = 6.0f;                   // metres along the lane it steers at
+  float maxSteer = 35.0f;                   // degrees
+  float followDistance = 12.0f;             // metres: the vehicle ahead is looked for this far
+  float minGap = 4.0f;                      // metres kept to the vehicle ahead
+  float frontOffset = 2.4f;                 // metres from the object's origin to its front
+  float senseHeight = 0.7f;                 // metres above the origin the look-ahead ray runs
+  int lane = -1;                            // the lane it drives; -1: the nearest at start
+  bool straightOn = false;                  // at every crossing it takes the lane straight ahead (else one at random)
 
   /// Degrees the drive should steer, positive to the right. Written by the frame step.
   float steer = 0.0f;

@@ -21,10 +21,10 @@ class BikeComponents : public scene::Behaviour {
 
   scene::ObjectRef handleTrigger;  // not used by the bike seat: a rider falls from the seat
   scene::ObjectRef sitPoint;
-  scene::ObjectRef driver;         // root of the rider's figure; none: empty seat
+  scene::ObjectRef driver;                           // root of the rider's figure; none: empty seat
   std::vector<audio::SoundClipRef> deathSoundClips;  // at least one when there is a rider
   bool driving = true;
-  CameraViewSetting cameraViewSetting;               // not used by the seat
+  CameraViewSetting cameraViewSetting;  // not used by the seat
 };
 
 }  // namespace hw::city

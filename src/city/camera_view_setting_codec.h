@@ -14,7 +14,9 @@ struct FieldCodec<city::CameraViewSetting> {
       v = {};
       return;
     }
-    if (!j.is_object()) throw FieldError("expects a camera view record {\"cameraViews\": [...], \"distance\": ..., \"height\": ..., \"Angle\": ...}");
+    if (!j.is_object())
+      throw FieldError(
+          "expects a camera view record {\"cameraViews\": [...], \"distance\": ..., \"height\": ..., \"Angle\": ...}");
     city::CameraViewSetting out;
     for (const auto& [key, value] : j.items()) {
       try {

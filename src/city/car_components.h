@@ -22,7 +22,7 @@ class CarComponents : public scene::Behaviour {
   scene::ObjectRef handleTrigger;  // door handle point: where a falling driver lands
   scene::ObjectRef door;           // not used by the seat
   scene::ObjectRef sitPoint;
-  scene::ObjectRef driver;         // root of the driver's figure; none: empty seat
+  scene::ObjectRef driver;                           // root of the driver's figure; none: empty seat
   std::vector<audio::SoundClipRef> deathSoundClips;  // at least one when there is a driver
   CameraViewSetting cameraViewSetting;               // not used by the seat
   bool driving = true;

@@ -12,12 +12,9 @@ namespace {
 
 math::Vec4 colourOf(LightColour c) {
   switch (c) {
-    case LightColour::Green:
-      return {0.15f, 0.9f, 0.25f, 1.0f};
-    case LightColour::Amber:
-      return {1.0f, 0.7f, 0.05f, 1.0f};
-    case LightColour::Red:
-      break;
+    case LightColour::Green: return {0.15f, 0.9f, 0.25f, 1.0f};
+    case LightColour::Amber: return {1.0f, 0.7f, 0.05f, 1.0f};
+    case LightColour::Red: break;
   }
   return {0.95f, 0.12f, 0.1f, 1.0f};
 }

@@ -23,8 +23,8 @@ class TrafficLight : public scene::Behaviour {
   void start() override;
   void frameStep() override;
 
-  scene::ComponentRef<TrafficLanes> lanes;  // none: the first in the scene
-  int crossing = 0;                         // index into the lane graph's crossings
+  scene::ComponentRef<TrafficLanes> lanes;                           // none: the first in the scene
+  int crossing = 0;                                                  // index into the lane graph's crossings
   std::vector<scene::ComponentRef<graphics::ShapeRenderer>> lampsX;  // lamps facing the street along X
   std::vector<scene::ComponentRef<graphics::ShapeRenderer>> lampsZ;  // lamps facing the street along Z
 

@@ -79,7 +79,8 @@ bool TrafficSpawner::spawnOne(std::vector<scene::ObjectRef>& live, const std::ve
   const math::Vec3 p = g.pointOn(lane, kClearOfCrossing + r.range(0.0f, room));
   const float d = glm::distance(math::Vec3(p.x, 0.0f, p.z), math::Vec3(goat.position().x, 0.0f, goat.position().z));
   if (d < minSpawnDistance || d > spawnRadius || !clearAt(p)) return false;
-  const scene::SceneObject* templ = templates[static_cast<size_t>(r.range(0, static_cast<int>(templates.size())))].get();
+  const scene::SceneObject* templ =
+      templates[static_cast<size_t>(r.range(0, static_cast<int>(templates.size())))].get();
   if (!templ) return false;
   scene::SceneObject* v = spawn(templ, p + templ->position(), math::lookRotation(l.to - l.from));
   if (!v) return false;

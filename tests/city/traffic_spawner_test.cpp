@@ -1,10 +1,10 @@
 // The traffic spawner keeping vehicles around the goat, the lamps of a crossing, and the walk
 // area's queries.
+#include "city/traffic_spawner.h"
 #include "city/ai_vehicle.h"
 #include "city/lane_graph.h"
 #include "city/traffic_lanes.h"
 #include "city/traffic_light.h"
-#include "city/traffic_spawner.h"
 #include "city/walk_area.h"
 #include "platform/graphics/line_shape.h"
 #include "platform/graphics/shape_renderer.h"

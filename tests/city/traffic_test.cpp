@@ -138,12 +138,12 @@ class TrafficTest : public testing::SceneFixture {
 TEST_F(TrafficTest, ACarWaitsAtTheRedLightAndGoesOnGreen) {
   SceneObject& c = car(60.0f);
   seconds(8.0f);
-  const float stopLine = 100.0f - 0.5f;  // the lane's end, less the stop line
+  const float stopLine = 100.0f - 0.5f;        // the lane's end, less the stop line
   EXPECT_LT(c.position().z, stopLine - 2.0f);  // its front (2.1 m ahead) short of the line
   EXPECT_GT(c.position().z, stopLine - 5.0f);
   EXPECT_LT(std::abs(speed(c)), 0.3f);
   EXPECT_LT(std::abs(c.position().x), 0.5f);  // on its lane
-  seconds(6.0f);                               // the Z street has been green for 4 s
+  seconds(6.0f);                              // the Z street has been green for 4 s
   EXPECT_GT(c.position().z, 104.0f);
   EXPECT_GT(speed(c), 3.0f);
 }
@@ -195,7 +195,9 @@ TEST_F(TrafficTest, TheFirstDriverToSeeTheBlastFlagClearsIt) {
   frame();
   EXPECT_FALSE(rope::ropethrowscript::blast);
   const auto lines = log::capturedLines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("First") != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("First") != std::string::npos; }),
+            1);
   EXPECT_FALSE(log::captured("Second"));
 }
 

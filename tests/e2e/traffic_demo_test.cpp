@@ -72,7 +72,8 @@ TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
       crime.push_back(e["value"].get<double>());
       crimeFrames.push_back(e["frame"].get<long long>());
     }
-    if (e["event"] == "object_spawned" && e["from"] == "Person3" && e["frame"] == (coinFrames.empty() ? -1 : coinFrames.back()))
+    if (e["event"] == "object_spawned" && e["from"] == "Person3" &&
+        e["frame"] == (coinFrames.empty() ? -1 : coinFrames.back()))
       riderCopy = true;
   }
   // The car pays 29 and the bike 25, each with one kill; nothing else the city does (people run

@@ -125,9 +125,15 @@ TEST_F(VehicleRopeTest, AimRangeByKind) {
     bool roped;
   };
   const Row rows[] = {
-      {"MovingVehicle", 49.0f, true}, {"MovingVehicle", 50.5f, false}, {"policeai", 49.0f, true},
-      {"yellow", 49.0f, true},        {"black", 49.0f, true},          {"StationaryVehicle", 49.0f, false},
-      {"StationaryVehicle", 29.0f, true}, {"Vehicle", 29.0f, true},    {"Vehicle", 31.0f, false},
+      {"MovingVehicle", 49.0f, true},
+      {"MovingVehicle", 50.5f, false},
+      {"policeai", 49.0f, true},
+      {"yellow", 49.0f, true},
+      {"black", 49.0f, true},
+      {"StationaryVehicle", 49.0f, false},
+      {"StationaryVehicle", 29.0f, true},
+      {"Vehicle", 29.0f, true},
+      {"Vehicle", 31.0f, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.tag) + " at " + std::to_string(row.distance));
@@ -154,10 +160,14 @@ TEST_F(VehicleRopeTest, CatchPaysByKind) {
     bool empty = false;     // no driver or rider
   };
   const Row rows[] = {
-      {"StationaryVehicle", 25.0f, 20, false, ""}, {"MovingVehicle", 40.0f, 29, true, ""},
-      {"MovingVehicle", 40.0f, 29, true, "", true}, {"policeai", 40.0f, 29, true, ""},
-      {"yellow", 40.0f, 25, true, "Person3"},      {"red", 40.0f, 25, true, "Person4"},
-      {"black", 40.0f, 25, true, "Person5"},       {"black", 40.0f, 25, true, "", true},
+      {"StationaryVehicle", 25.0f, 20, false, ""},
+      {"MovingVehicle", 40.0f, 29, true, ""},
+      {"MovingVehicle", 40.0f, 29, true, "", true},
+      {"policeai", 40.0f, 29, true, ""},
+      {"yellow", 40.0f, 25, true, "Person3"},
+      {"red", 40.0f, 25, true, "Person4"},
+      {"black", 40.0f, 25, true, "Person5"},
+      {"black", 40.0f, 25, true, "", true},
       {"Vehicle", 5.0f, 0, false, ""},
   };
   for (const Row& row : rows) {
@@ -191,8 +201,8 @@ TEST_F(VehicleRopeTest, CatchDistanceIsInclusive) {
     bool caught;
   };
   for (Row row : {Row{"StationaryVehicle", 30.0f, true}, Row{"StationaryVehicle", 30.05f, false},
-                  Row{"MovingVehicle", 50.0f, true}, Row{"MovingVehicle", 50.05f, false},
-                  Row{"Vehicle", 9.99f, true}, Row{"Vehicle", 10.0f, false}}) {
+                  Row{"MovingVehicle", 50.0f, true}, Row{"MovingVehicle", 50.05f, false}, Row{"Vehicle", 9.99f, true},
+                  Row{"Vehicle", 10.0f, false}}) {
     SCOPED_TRACE(std::string(row.tag) + " " + std::to_string(row.length));
     SceneObject& v = vehicle(row.tag, 5.0f);
     frame();

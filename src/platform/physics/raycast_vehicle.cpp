@@ -104,13 +104,12 @@ void RaycastVehicle::build(btRigidBody& chassis) {
   vehicle_->setCoordinateSystem(0, 1, 2);
   // The chassis's Bullet frame may sit off the object (compound centre); wheels are given in object space.
   const btTransform objectToChassis =
-      chassis.getWorldTransform().inverse() *
-      btTransform(btQuaternion(object().rotation().x, object().rotation().y, object().rotation().z, object().rotation().w),
-                  toBt(object().position()));
+      chassis.getWorldTransform().inverse() * btTransform(btQuaternion(object().rotation().x, object().rotation().y,
+                                                                       object().rotation().z, object().rotation().w),
+                                                          toBt(object().position()));
   for (size_t i = 0; i < wheels.size(); ++i) {
     btWheelInfo& w = vehicle_->addWheel(objectToChassis * toBt(wheels[i]), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                        suspensionRestLength, wheelRadius, tuning,
-                                        static_cast<int>(i) < steeredWheels);
+                                        suspensionRestLength, wheelRadius, tuning, static_cast<int>(i) < steeredWheels);
     w.m_wheelsDampingRelaxation = dampingRelaxation;
     w.m_wheelsDampingCompression = dampingCompression;
     w.m_rollInfluence = rollInfluence;

@@ -28,17 +28,17 @@ class RaycastVehicle : public scene::Behaviour {
   RaycastVehicle();
   ~RaycastVehicle() override;
 
-  std::vector<math::Vec3> wheels;     // connection points, metres, local to the chassis; the first steeredWheels steer
+  std::vector<math::Vec3> wheels;  // connection points, metres, local to the chassis; the first steeredWheels steer
   int steeredWheels = 2;
   float wheelRadius = 0.35f;          // metres
   float suspensionRestLength = 0.3f;  // metres
   float suspensionStiffness = 20.0f;  // per unit of chassis mass
   float dampingCompression = 2.3f;
   float dampingRelaxation = 4.4f;
-  float frictionSlip = 1.5f;          // tyre grip
-  float rollInfluence = 0.1f;         // 0: no roll from side forces, 1: full
+  float frictionSlip = 1.5f;            // tyre grip
+  float rollInfluence = 0.1f;           // 0: no roll from side forces, 1: full
   float maxSuspensionForce = 60000.0f;  // newtons per wheel
-  float rollingBrake = 2.0f;          // metres per second squared of braking while no engine force is set
+  float rollingBrake = 2.0f;            // metres per second squared of braking while no engine force is set
 
   /// Newtons on every wheel; negative drives backwards.
   void setEngineForce(float newtons) { engineForce_ = newtons; }
