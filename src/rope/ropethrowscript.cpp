@@ -15,6 +15,11 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
 #include "player/camera_behaviour.h"
+#include "city/ai_vehicle.h"
+#include "city/bike_components.h"
+#include "city/bike_control.h"
+#include "city/car_components.h"
+#include "city/vehicle_control.h"
 
 #include <array>
 #include <limits>
@@ -37,6 +42,7 @@ struct RopeBone {
 constexpr RopeBone kRopeBones[] = {
     {"1", {0, 0}, 2},       {"2", {1, 0, 0, 0}, 4}, {"3", {3, 0, 0, 0}, 4}, {"4", {3, 0, 0, 0}, 4},
     {"5", {1, 0, 0, 0}, 4}, {"girl", {1}, 1},       {"Human", {2, 0}, 2},   {"police", {0}, 1},
+    {"yellow", {3, 0, 0, 0}, 4}, {"red", {3, 0, 0, 0}, 4}, {"black", {1, 0, 0, 0}, 4},
 };
 
 SceneObject* boneAt(SceneObject& copy, std::string_view tag) {
@@ -144,7 +150,12 @@ void ropethrowscript::resetGame() {
   store().setInt(menus::kGameCoins, 0);
 }
 
-void ropethrowscript::onDestroyed() { resetGame(); }
+void ropethrowscript::onDestroyed() {
+  resetGame();
+  // The class-wide handle would outlive this runtime's handle table: the seats, the people and
+  // the traffic of a later run would read through it.
+  if (ropethrow.get() == this) ropethrow = nullptr;
+}
 void ropethrowscript::applicationQuit() { resetGame(); }
 
 // --- the frame ---------------------------------------------------------------------------
@@ -178,13 +189,17 @@ void ropethrowscript::frameStep() {
   // 5. Super carry.
   if (justgo) superCarry();
 
+  // A target destroyed while the rope is out would leave the line shown for good, and K only
+  // shoots while it is hidden: the rope lets go of what is no longer there.
+  if ((pullnear || cancelpull) && !target()) releaseRope();
+
   // 6. Pull phase.
   if (pullnear) {
     if (const TargetTag* row = targetRow()) {
       if (row->kind == TargetKind::Pedestrian || row->kind == TargetKind::Officer)
         pullPerson(*row, *target());
       else
-        pullVehicle(*row);
+        pullVehicle(*row, *target());
     }
   }
 
@@ -194,7 +209,7 @@ void ropethrowscript::frameStep() {
       if (row->kind == TargetKind::Pedestrian || row->kind == TargetKind::Officer)
         carryPerson(*row);
       else
-        carryVehicle(*row);
+        carryVehicle(*row, *target());
     }
   } else if (pbb && !pbb->flyend) {
     float current = pbb->cameraBehaviour ? pbb->cameraBehaviour->maxDistance : 0.0f;
@@ -205,7 +220,7 @@ void ropethrowscript::frameStep() {
   if (input().key(input::k2)) attack();
 
   // 9. Release.
-  if (input().key(input::k1) && target()) release();
+  if (input().key(input::k1) && target()) release(*target());
 
   // 10. Knock-down.
   if (objecthit && pulledObject) {
@@ -337,7 +352,178 @@ void ropethrowscript::carryPerson(const TargetTag& row) {
   if (bone) dragStep(*bone, 1.5f);
 }
 
+// --- pull, carry and release of vehicles and bikes ----------------------------------------
+
+void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
+  graphics::LineShape* line = ropeLine();
+  if (!line || !gb) return;
+  if (row.kind == TargetKind::OtherVehicle) line->point0 = gb->position();
+  const float d = glm::distance(line->point0, line->point1);
+
+  if (!catches(row, d)) {  // still far
+    lift(target, 0.26f);
+    switch (row.kind) {
+      case TargetKind::OtherVehicle:
+        line->point1 = target.position();
+        dragStep(target, 1.5f);
+        spinStep(target, 0.2f);
+        break;
+      case TargetKind::ParkedCar:
+        line->point0 = gb->position();
+        line->point1 = target.position();
+        dragStep(target, 1.5f);
+        spinStep(target, 0.2f);
+        break;
+      default:
+        attachTo(target);
+        dragStep(target, 1.5f);
+        break;
+    }
+    return;
+  }
+
+  pullnear = false;
+  equipped = false;
+  cancelpull = true;
+  switch (row.kind) {
+    case TargetKind::OtherVehicle:
+      line->point1 = target.position();
+      dragStep(target, 1.5f);
+      spinStep(target, 0.2f);
+      break;
+    case TargetKind::ParkedCar:
+      pay(CoinAward::ParkedCarCatch);
+      attachTo(target);
+      break;
+    case TargetKind::TrafficCar:
+    case TargetKind::PoliceCar: {
+      attachTo(target);
+      pay(CoinAward::TrafficCarCatch);
+      spinStep(target, 0.2f);
+      auto* seat = target.component<city::CarComponents>();
+      if (!seat) log::warn("rope: '{}' tagged '{}' has no CarComponents", target.path(), row.tag);
+      if (seat && seat->driver) seat->driver->setActive(false);
+      break;
+    }
+    case TargetKind::Bike: {
+      playHitSound(row.hitSound);
+      pay(CoinAward::BikeCatch);
+      attachTo(target);
+      spinStep(target, 0.2f);
+      auto* seat = target.component<city::BikeComponents>();
+      if (!seat) log::warn("rope: '{}' tagged '{}' has no BikeComponents", target.path(), row.tag);
+      if (!seat || !seat->driver) break;
+      seat->driving = false;
+      seat->driver->setActive(false);
+      seat->driver = nullptr;
+      const SceneObject* templ = static_cast<size_t>(row.ragdollTemplate) < ragdoll.size()
+                                     ? ragdoll[static_cast<size_t>(row.ragdollTemplate)].get()
+                                     : nullptr;
+      SceneObject* source = centerHit.colliderObject();
+      SceneObject* copy = templ && source ? ragdollCopy(templ, *source) : nullptr;
+      SceneObject* bone = copy ? boneAt(*copy, row.tag) : nullptr;
+      if (copy && !bone) log::error("ragdoll template '{}' lacks the rope bone for tag '{}'", templ->name(), row.tag);
+      ragdollobject = copy;
+      rgdobject = bone;
+      if (bone) {
+        line->point1 = bone->position();
+        dragStep(*bone, 5.0f);
+        spinStep(*bone, 0.2f);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ropethrowscript::carryVehicle(const TargetTag& row, SceneObject& target) {
+  graphics::LineShape* line = ropeLine();
+  switch (row.kind) {
+    case TargetKind::OtherVehicle:
+      if (pbb) {
+        if (pbb->flynow)
+          setGravity(target, false);
+        else if (!pbb->flyend)
+          setCameraDistance(5.0f);
+        else
+          setGravity(target, false);
+      }
+      if (line) line->visible = true;
+      attachTo(target);
+      dragStep(target, 1.5f);
+      break;
+    case TargetKind::ParkedCar:
+      setCameraDistance(1.8f);
+      if (line) line->visible = true;
+      attachTo(target);
+      if (ropeStartDistance(target) > 6.0f) {
+        dragStep(target, 1.5f);
+        spinStep(target, 0.2f);
+      }
+      break;
+    case TargetKind::TrafficCar:
+    case TargetKind::PoliceCar:
+      setCameraDistance(1.8f);
+      if (line) line->visible = true;
+      if (auto* ai = target.component<city::AIVehicle>()) ai->forwardSpeed = 0.0f;
+      if (auto* seat = target.component<city::CarComponents>(); seat && seat->driving) seat->driving = false;
+      attachTo(target);
+      if (ropeStartDistance(target) > 8.0f) dragStep(target, 1.5f);
+      break;
+    case TargetKind::Bike:
+      setCameraDistance(6.0f);
+      if (line) line->visible = true;
+      if (auto* ai = target.component<city::AIVehicle>()) {
+        ai->pull = true;
+        ai->forwardSpeed = 0.0f;
+      }
+      if (target.component<city::BikeControl>()) {
+        callLater("rotationApplyNearState", 0.2f);
+        if (auto* seat = target.component<city::BikeComponents>()) seat->driving = false;
+      }
+      attachTo(target);
+      if (ropeStartDistance(target) > 8.0f) dragStep(target, 1.5f);
+      break;
+    default:
+      break;
+  }
+}
+
+void ropethrowscript::release(SceneObject& target) {
+  const std::string& tag = target.tag();
+  releaseRope();
+  if (tag == "MovingVehicle" || tag == "policeai" || tag == "yellow" || tag == "red" || tag == "black") {
+    if (auto* ai = target.component<city::AIVehicle>()) ai->setEnabled(true);
+    if (tag == "MovingVehicle") {
+      if (auto* drive = target.component<city::VehicleControl>()) drive->setEnabled(true);
+    } else if (tag != "policeai") {
+      if (auto* drive = target.component<city::BikeControl>()) drive->setEnabled(true);
+    }
+    return;
+  }
+  ragdollobject = nullptr;
+}
+
+void ropethrowscript::releaseRope() {
+  if (graphics::LineShape* line = ropeLine()) line->visible = false;
+  pullnear = false;
+  cancelpull = false;
+}
+
 // --- shared steps -------------------------------------------------------------------------
+
+void ropethrowscript::attachTo(const SceneObject& o) {
+  graphics::LineShape* line = ropeLine();
+  if (!line || !gb) return;
+  line->point0 = gb->position();
+  line->point1 = o.position();
+}
+
+float ropethrowscript::ropeStartDistance(const SceneObject& o) const {
+  graphics::LineShape* line = ropeLine();
+  return line ? glm::distance(o.position(), line->point0) : 0.0f;
+}
 
 void ropethrowscript::dragStep(SceneObject& o, float f) const {
   if (graphics::LineShape* line = ropeLine()) o.setPosition(math::lerp(o.position(), line->point0, deltaTime() * f));
@@ -447,10 +633,30 @@ void ropethrowscript::stopPoliceObjecthit() {
 
 void ropethrowscript::destoryobject() { pulledObject = nullptr; }
 
-void ropethrowscript::rotationApply() {}
-void ropethrowscript::rotationApplyMoving() {}
-void ropethrowscript::rotationApplyNear() {}
-void ropethrowscript::rotationApplyNearState() {}
+void ropethrowscript::turnByCamera(SceneObject* o, const math::Vec3& axis, float scale) {
+  if (o) o->rotateLocal(axis * scale);
+}
+
+void ropethrowscript::rotationApply() {
+  if (SceneObject* cam = cameraObject()) turnByCamera(pulledObject.get(), cam->right(), 6.0f);
+}
+
+void ropethrowscript::rotationApplyMoving() {
+  log::info("move");
+  if (SceneObject* cam = cameraObject()) turnByCamera(pulledObject.get(), cam->forward(), 20.0f);
+}
+
+void ropethrowscript::rotationApplyNear() {
+  if (lean) return;
+  if (SceneObject* cam = cameraObject()) turnByCamera(target(), cam->right(), 5.0f);
+  callLater("leanoff", 0.3f);
+}
+
+void ropethrowscript::rotationApplyNearState() {
+  if (near) return;
+  if (SceneObject* cam = cameraObject()) turnByCamera(target(), cam->right(), 40.0f);
+  callLater("nearoff", 0.5f);
+}
 void ropethrowscript::leanoff() { lean = true; }
 void ropethrowscript::nearoff() { near = true; }
 

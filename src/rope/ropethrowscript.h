@@ -138,13 +138,16 @@ class ropethrowscript : public scene::Behaviour {
   void pay(CoinAward award);
 
  private:
-  // Frame phases whose bodies come with the attack, vehicle and release behaviour.
+  // Frame phases whose bodies come with the attack behaviour.
   void superCarry() {}
-  void pullVehicle(const TargetTag&) {}
-  void carryVehicle(const TargetTag&) {}
   void attack() {}
-  void release() {}
   void knockDown() {}
+
+  void pullVehicle(const TargetTag& row, scene::SceneObject& target);
+  void carryVehicle(const TargetTag& row, scene::SceneObject& target);
+  void release(scene::SceneObject& target);
+  /// Hides the rope line and ends the pull and the carry.
+  void releaseRope();
 
   void pullPerson(const TargetTag& row, scene::SceneObject& target);
   void carryPerson(const TargetTag& row);
@@ -158,6 +161,12 @@ class ropethrowscript : public scene::Behaviour {
 
   // Shared steps of the pull and carry phases.
   void attach(const math::Vec3& end);
+  /// Rope point 0 := the rope origin; rope point 1 := the object's position.
+  void attachTo(const scene::SceneObject& o);
+  /// Distance from the object to rope point 0.
+  float ropeStartDistance(const scene::SceneObject& o) const;
+  /// Turns the rope's target (or `pulledObject`) about its own axes by a camera axis times `scale`.
+  void turnByCamera(scene::SceneObject* o, const math::Vec3& axis, float scale);
   void dragStep(scene::SceneObject& o, float f) const;
   static void spinStep(scene::SceneObject& o, float a);
   static void lift(scene::SceneObject& o, float h);

@@ -55,7 +55,8 @@ TEST_P(RopeCatchRun, HoldingKCatchesThePedestrianAhead) {
   bool crime = false, coins = false;
   for (const auto& e : events) {
     if (e["event"] == "object_spawned" && e["from"] == c.copyFrom && !spawned) spawned = &e;
-    if (e["event"] == "object_spawned" && e.value("from", "").rfind("Person", 0) == 0) ++copies;
+    // People run over in the city are copied too; a catch is a copy that is paid for.
+    if (e["event"] == "store_write" && e["key"] == "GameCoins" && e["value"].get<int>() > 0) ++copies;
     if (e["event"] == "store_write" && e["key"] == "crimeRate" && std::abs(e["value"].get<double>() - 0.05) < 1e-6)
       crime = true;
     if (e["event"] == "store_write" && e["key"] == "GameCoins" && e["value"] == 10) coins = true;

@@ -344,7 +344,7 @@ TEST_F(RopeTest, MissedRaysGoOnAndEachRaysSpreadGrowsWithItsIndex) {
   shootOnce();
   EXPECT_EQ(held(), &t);
   EXPECT_TRUE(line().visible);
-  EXPECT_TRUE(rope->pullnear);
+  EXPECT_TRUE(rope->cancelpull);  // a traffic car within 50 is caught on the frame it is roped
   EXPECT_NEAR(glm::distance(line().point1, last), 0.0f, 0.1f);
 }
 
@@ -577,7 +577,7 @@ TEST_F(RopeTest, DestroyedTargetAndCopyWhileCarriedDoNotCrash) {
   rt().destroy(&t);  // mid-pull
   frames(5);
   EXPECT_FALSE(held());
-  EXPECT_TRUE(rope->pullnear);  // nothing to branch on; the flags stay
+  EXPECT_FALSE(rope->pullnear);  // the rope lets go of a target that is gone
 
   SceneObject& u = pedestrianInSight("4", 20.0f);
   frame();
@@ -588,7 +588,7 @@ TEST_F(RopeTest, DestroyedTargetAndCopyWhileCarriedDoNotCrash) {
   frames(3);
   rt().destroy(&u);
   frames(3);
-  EXPECT_TRUE(rope->cancelpull);
+  EXPECT_FALSE(rope->cancelpull);
 }
 
 // What the knock-down leaves: while it lasts, each frame asks for both stop calls two seconds on;

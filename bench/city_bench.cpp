@@ -1,0 +1,80 @@
+// The play scene's frame, headless, with a busy city: 300 people wandering and 60 cars and
+// bikes driving (40 cars, 20 bikes) around the goat.
+
+#include "app/game.h"
+#include "city/ai_character_control.h"
+#include "city/traffic_spawner.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace hw;
+
+constexpr int kPeople = 300;
+constexpr int kCars = 40;
+constexpr int kBikes = 20;
+
+void BM_GameplayFrameBusyCity(benchmark::State& state) {
+  log::setConsoleEnabled(false);
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_city_bench_" + std::to_string(::getpid()));
+  app::GameOptions o;
+  o.headless = true;
+  o.scene = "Gameplay";
+  o.dataDir = dir / "data";
+  o.contentDir = HW_SOURCE_CONTENT_DIR;
+  app::Game game(o);
+  if (!game.init()) {
+    state.SkipWithError("the play scene did not load");
+    return;
+  }
+  scene::SceneRuntime& rt = game.runtime();
+
+  // More people: copies of the scene's walkers at sidewalk points of their own kinds.
+  std::vector<city::AICharacterControl*> walkers = rt.findComponents<city::AICharacterControl>();
+  const size_t scenePeople = walkers.size();
+  for (size_t i = 0; walkers.size() < static_cast<size_t>(kPeople) && scenePeople > 0; ++i) {
+    const scene::SceneObject& source = walkers[i % scenePeople]->object();
+    const float a = static_cast<float>(i) * 2.399f;  // spread over the city
+    const math::Vec3 at(std::sin(a) * (20.0f + static_cast<float>(i % 50)), 0.15f,
+                        std::cos(a) * (20.0f + static_cast<float>(i % 50)));
+    rt.spawn(source, at, source.rotation());
+    walkers = rt.findComponents<city::AICharacterControl>();
+  }
+  if (auto* spawner = rt.findComponent<city::TrafficSpawner>()) {
+    spawner->carCount = kCars;
+    spawner->bikeCount = kBikes;
+    spawner->minSpawnDistance = 10.0f;
+    spawner->spawnRadius = 120.0f;
+    spawner->recycleDistance = 160.0f;
+    spawner->clearance = 7.0f;
+  }
+  for (int i = 0; i < 120; ++i) rt.runFrame(1.0f / 60.0f);  // the traffic spawned and settled, people walking
+  state.counters["people_at_start"] = static_cast<double>(rt.findComponents<city::AICharacterControl>().size());
+
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    rt.runFrame(1.0f / 60.0f);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+  state.counters["people_at_end"] = static_cast<double>(rt.findComponents<city::AICharacterControl>().size());
+  const auto* spawner = rt.findComponent<city::TrafficSpawner>();
+  state.counters["vehicles"] = spawner ? static_cast<double>(spawner->vehicles().size()) : 0.0;
+  game.shutdown();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameplayFrameBusyCity)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
