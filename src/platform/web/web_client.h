@@ -62,7 +62,12 @@ class WebClient : public scene::Service {
 
   /// Starts a GET. A URL that is not http(s) or cannot be started gives a request that is
   /// already done with its error.
-  std::shared_ptr<WebRequest> get(const std::string& url, const RequestOptions& options = {});
+  std::shared_ptr<WebRequest> get(const std::string& url, const RequestOptions& options);
+  /// A GET with this client's default options.
+  std::shared_ptr<WebRequest> get(const std::string& url) { return get(url, defaults_); }
+  /// The options of get(url): a test shortens the timeouts, a build may lengthen them.
+  void setDefaultOptions(const RequestOptions& options) { defaults_ = options; }
+  const RequestOptions& defaultOptions() const { return defaults_; }
 
   /// Moves every request on without waiting; finished ones become done. Called each frame.
   void pump();
@@ -74,6 +79,7 @@ class WebClient : public scene::Service {
   void finish(WebRequest& request, int curlCode);
 
   void* multi_ = nullptr;
+  RequestOptions defaults_;
   std::vector<std::shared_ptr<WebRequest>> active_;
 };
 
