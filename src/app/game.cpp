@@ -1,6 +1,9 @@
 #include "app/game.h"
 
 #include "platform/log/log.h"
+#include "platform/host/device_clock.h"
+#include "platform/host/game_settings.h"
+#include "platform/host/host_bridge.h"
 #include "platform/log/trace.h"
 #include "platform/store/data_dir.h"
 #include "util/game_classes.h"
@@ -37,6 +40,21 @@ bool Game::init() {
     store_ = store::SettingsStore::open(store::resolveDataDir(options_.dataDir));
   }
   runtime_->setStore(*store_);
+  {
+    // Installed before the defaults, which then keep these.
+    log::TraceScope scope(runtime_->trace());
+    if (options_.clock) {
+      std::string why;
+      const auto fixed = host::DeviceClock::parseFixed(*options_.clock, &why);
+      if (!fixed) {
+        std::cerr << "hornwild: --clock " << why << "\n";
+        return false;
+      }
+      runtime_->emplaceService<host::DeviceClock>(*fixed);
+    }
+    if (options_.settingsFile) runtime_->emplaceService<host::GameSettings>(*options_.settingsFile);
+    if (options_.hostFile) runtime_->emplaceService<host::HostBridge>(*options_.hostFile);
+  }
   game::prepareRuntime(*runtime_);
 
   if (options_.inputScript) {

@@ -164,15 +164,24 @@ TEST(ResourceTemplates, AResourceThatCopiesItselfNamesTheChain) {
 }
 
 TEST_F(SceneLoaderTest, LoadsScenesByNameAndBuildIndex) {
-  ASSERT_FALSE(rt().buildScenes().empty());
-  EXPECT_EQ(rt().buildScenes()[0], "MainMenu");
-  rt().requestLoad(0);
-  frame();
-  EXPECT_EQ(rt().sceneName(), "MainMenu");
-  EXPECT_FALSE(rt().loadSceneNow("../etc/passwd"));
-  EXPECT_FALSE(rt().loadSceneNow("NoSuchScene"));
-  EXPECT_NE(rt().lastLoadError().find("no such scene file"), std::string::npos);
-  EXPECT_EQ(rt().sceneName(), "MainMenu");
+  // A content folder of its own: the game's scenes hold game classes a platform runtime lacks.
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_build_index_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "build.json") << R"({"scenes": ["First", "Second"]})";
+  std::ofstream(dir / "scenes" / "First.json") << R"({"objects": [{"name": "A"}]})";
+  SceneRuntime::Options o;
+  o.contentDir = dir;
+  SceneRuntime rt(o);
+  ASSERT_EQ(rt.buildScenes().size(), 2u);
+  EXPECT_EQ(rt.buildScenes()[0], "First");
+  rt.requestLoad(0);
+  rt.runFrame(0.02f);
+  EXPECT_EQ(rt.sceneName(), "First");
+  EXPECT_FALSE(rt.loadSceneNow("../etc/passwd"));
+  EXPECT_FALSE(rt.loadSceneNow("NoSuchScene"));
+  EXPECT_NE(rt.lastLoadError().find("no such scene file"), std::string::npos);
+  EXPECT_EQ(rt.sceneName(), "First");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
