@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace hw::host {
 namespace {
 
@@ -55,6 +57,30 @@ TEST(HostAnswers, ParseKeepsGoodEntriesAndNamesBadOnes) {
   problems.clear();
   EXPECT_TRUE(HostAnswers::parse("{}", "h", problems).answers.empty());
   EXPECT_TRUE(problems.empty());
+}
+
+// Mutated host files: parsing always returns, and what it keeps is well formed.
+TEST(HostAnswers, RandomInputNeverThrows) {
+  const std::string seed = R"({"answers": [{"method": "SetPolicy", "text": "-1", "delay": 0.5, "log": "x"},
+                                          {"method": "A", "object": "B", "operation": "c"}]})";
+  const std::string alphabet = "{}[]\":,0123456789.-eE truefalsnul\\\xe4\xff";
+  std::mt19937 rng(7);
+  for (int i = 0; i < 10000; ++i) {
+    std::string text = seed;
+    for (int e = 0, n = 1 + static_cast<int>(rng() % 6); e < n; ++e) {
+      const size_t at = rng() % text.size();
+      if (rng() % 2) text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+      else text[at] = alphabet[rng() % alphabet.size()];
+    }
+    std::vector<std::string> problems;
+    HostAnswers parsed;
+    EXPECT_NO_THROW(parsed = HostAnswers::parse(text, "fuzz", problems)) << text;
+    for (const HostAnswer& a : parsed.answers) {
+      EXPECT_FALSE(a.method.empty());
+      EXPECT_GE(a.delay, 0.0);
+      EXPECT_LE(a.delay, 3600.0);
+    }
+  }
 }
 
 class HostBridgeTest : public ::testing::Test {
