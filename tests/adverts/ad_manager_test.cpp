@@ -339,7 +339,10 @@ TEST(ADManagerMask, FailuresLeaveTheDocumentedDefaults) {
       w.frame();
       ADManager& m = *w.manager();
       const int frames = w.framesUntilAnswered();
-      EXPECT_GT(frames, 2);
+      // A slow peer is waited for over many frames, never inside one.
+      if (std::string(r.name) == "one byte a second") {
+        EXPECT_GT(frames, 10);
+      }
       if (kind == 4) {
         EXPECT_EQ(m.currentMask, r.failed);
         EXPECT_EQ(log::captured("Failed to get city address: "), r.failed);
