@@ -1,9 +1,9 @@
 #include "app/game.h"
 
-#include "platform/log/log.h"
 #include "platform/host/device_clock.h"
 #include "platform/host/game_settings.h"
 #include "platform/host/host_bridge.h"
+#include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/store/data_dir.h"
 #include "util/game_classes.h"
@@ -40,6 +40,7 @@ bool Game::init() {
     store_ = store::SettingsStore::open(store::resolveDataDir(options_.dataDir));
   }
   runtime_->setStore(*store_);
+  store_->setTrace(&runtime_->trace());
   {
     // Installed before the defaults, which then keep these.
     log::TraceScope scope(runtime_->trace());
@@ -101,6 +102,7 @@ void Game::shutdown() {
   if (!runtime_) return;
   if (script_) runtime_->input().removeSource(script_.get());
   runtime_->shutdown();  // quit hooks, destroys, then the store is written
+  store_->setTrace(nullptr);  // the trace goes with the runtime; the store outlives it
   runtime_.reset();
 }
 
