@@ -2,6 +2,7 @@
 
 #include "adverts/open_ad.h"
 #include "platform/scene/class_builder.h"
+#include "platform/scene/field_codec.h"
 #include "platform/scene/scene_runtime.h"
 
 namespace hw::scene {
@@ -18,6 +19,11 @@ void FieldCodec<adverts::Buttons>::load(adverts::Buttons& v, const nlohmann::jso
       throw FieldError(std::string("'button': ") + e.what());
     }
   }
+}
+
+void FieldCodec<adverts::Buttons>::copy(const adverts::Buttons& s, adverts::Buttons& d, const CopyContext& ctx) {
+  d.ysNames = s.ysNames;
+  FieldCodec<std::vector<ComponentRef<ui::UiButton>>>::copy(s.button, d.button, ctx);
 }
 
 }  // namespace hw::scene

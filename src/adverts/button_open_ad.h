@@ -3,7 +3,8 @@
 
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field_codec_fwd.h"
+#include "platform/scene/object_ref.h"
 #include "platform/ui/ui_button.h"
 
 #include <string>
@@ -34,10 +35,7 @@ namespace hw::scene {
 template <>
 struct FieldCodec<adverts::Buttons> {
   static void load(adverts::Buttons& v, const nlohmann::json& j, LoadContext& ctx);
-  static void copy(const adverts::Buttons& s, adverts::Buttons& d, const CopyContext& ctx) {
-    d.ysNames = s.ysNames;
-    FieldCodec<std::vector<ComponentRef<ui::UiButton>>>::copy(s.button, d.button, ctx);
-  }
+  static void copy(const adverts::Buttons& s, adverts::Buttons& d, const CopyContext& ctx);
 };
 
 }  // namespace hw::scene

@@ -227,6 +227,23 @@ TEST(ButtonOpenAD, EachListedButtonRequestsItsName) {
   EXPECT_EQ(w.calls().size(), 3u);
 }
 
+TEST(ButtonOpenAD, ACopyOfATemplateListsItsOwnButtons) {
+  AdvertWorld w("2024-03-06T10:00:00+08:00");
+  w.load(R"({"objects": []})");
+  scene::SceneObject& panel = w.rt().createTemplate("Panel");
+  scene::SceneObject& btn = w.rt().createTemplateChild(panel, "Btn");
+  auto& templateButton = btn.addComponent<ui::UiButton>();
+  auto& ads = w.rt().createTemplateChild(panel, "Ads").addComponent<ButtonOpenAD>();
+  ads.buttons.push_back(Buttons{"OpenWin", {&templateButton}});
+  scene::SceneObject* copy = w.rt().spawn(panel, math::Vec3(0.0f), math::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  ASSERT_NE(copy, nullptr);
+  auto* copiedButton = copy->findChild("Btn")->component<ui::UiButton>();
+  ASSERT_EQ(copy->findChild("Ads")->component<ButtonOpenAD>()->buttons.at(0).button.at(0).get(), copiedButton);
+  EXPECT_EQ(templateButton.handlerCount(), 0u);
+  copiedButton->press();
+  EXPECT_EQ(w.calls(), std::vector<std::string>{"OpenWin"});
+}
+
 TEST(ButtonOpenAD, BadRecordsAreSceneErrors) {
   AdvertWorld w("2024-03-06T10:00:00+08:00");
   for (const std::string bad : {R"([{"button": []}])", R"([{"ysNames": 3}])", R"([{"ysNames": "x", "button": ["Missing"]}])",
