@@ -115,11 +115,14 @@ date::local_seconds ADManager::GetDateTime(int secondsFromEpoch) const {
 std::optional<date::local_seconds> ADManager::GetDateTime(const std::string& decimalSeconds) const {
   // Read as a 64-bit count of 100 ns ticks (the text followed by seven zeros).
   constexpr long long kTicksPerSecond = 10'000'000;
-  const bool digitsOnly = !decimalSeconds.empty() && decimalSeconds.size() <= 19 &&
+  const bool digitsOnly = !decimalSeconds.empty() &&
                           std::all_of(decimalSeconds.begin(), decimalSeconds.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // 12 significant digits hold every count that fits once multiplied by the ticks per second.
+  const size_t firstSignificant = decimalSeconds.find_first_not_of('0');
+  const size_t significant = firstSignificant == std::string::npos ? 0 : decimalSeconds.size() - firstSignificant;
   long long s = 0;
-  if (digitsOnly) s = std::stoll(decimalSeconds);
-  if (!digitsOnly || s > std::numeric_limits<long long>::max() / kTicksPerSecond) {
+  if (digitsOnly && significant <= 12) s = significant == 0 ? 0 : std::stoll(decimalSeconds.substr(firstSignificant));
+  if (!digitsOnly || significant > 12 || s > std::numeric_limits<long long>::max() / kTicksPerSecond) {
     log::error("GetDateTime: '{}' is not a count of seconds that fits", host::printable(decimalSeconds));
     return std::nullopt;
   }

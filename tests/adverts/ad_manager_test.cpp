@@ -67,9 +67,11 @@ TEST(ADManagerTime, GetDateTimeAddsSecondsToTheEpochInTheDevicesZone) {
   w.load(managerScene(1));
   ADManager& m = *w.manager();
   EXPECT_EQ(date::format("%F %T", m.GetDateTime(std::string("1706871600")).value()), "2024-02-02 19:00:00");
-  for (const std::string bad : {"", "12a", "-5", "1e9", "922337203686", "99999999999999999999"})
+  for (const std::string bad : {"", "12a", "-5", "1e9", "922337203686", "9999999999999999999", "99999999999999999999"})
     EXPECT_FALSE(m.GetDateTime(bad).has_value()) << bad;
   EXPECT_TRUE(m.GetDateTime(std::string("922337203685")).has_value());
+  EXPECT_EQ(date::format("%F %T", m.GetDateTime(std::string("00000000000000060")).value()), "1970-01-01 08:01:00");
+  EXPECT_EQ(date::format("%F %T", m.GetDateTime(std::string("0")).value()), "1970-01-01 08:00:00");
 }
 
 TEST(ADManagerTime, ChangeTimestampReleasesOnTheNextWeekdayEvening) {
