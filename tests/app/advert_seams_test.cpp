@@ -3,6 +3,8 @@
 // with a tap after the manager's grace period asks the host for the open-screen advert only
 // when the clock is outside working hours.
 
+#include "platform/web/loopback_server.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
@@ -34,7 +36,7 @@ class AdvertSeamsTest : public ::testing::Test {
     write("tap.input", "120 tap Mouse0\n");
     write("host.json", R"({"answers": [{"method": "HomePage", "log": "seam host saw HomePage"}]})");
   }
-  ~AdvertSeamsTest() override { fs::remove_all(dir_); }
+  ~AdvertSeamsTest() override { if (!HasFailure()) fs::remove_all(dir_); }
 
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
@@ -75,9 +77,10 @@ class AdvertSeamsTest : public ::testing::Test {
     return events;
   }
 
-  std::vector<std::string> menuRun(const std::string& clock, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--scene", "MainMenu", "--frames", "180", "--clock", clock,
-                                  "--host", (dir_ / "host.json").string(), "--input", (dir_ / "tap.input").string(),
+  std::vector<std::string> menuRun(const std::string& clock, std::vector<std::string> extra = {},
+                                   const std::string& input = "tap.input", const std::string& frames = "180") {
+    std::vector<std::string> args{"--scene", "MainMenu", "--frames", frames, "--clock", clock,
+                                  "--host", (dir_ / "host.json").string(), "--input", (dir_ / input).string(),
                                   "--trace", (dir_ / "trace.jsonl").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(run(args), 0) << stderrText();
@@ -128,6 +131,51 @@ TEST_F(AdvertSeamsTest, SettingsFileReplacesTheContentSettings) {
   const fs::path empty = write("settings.json", "{}");
   menuRun("2024-03-06T20:00:00+08:00", {"--settings", empty.string()});
   EXPECT_TRUE(traced("未设置ID"));
+}
+
+// The time-service kind against a loopback server named by --settings: the answer decides,
+// whatever the device clock says.
+TEST_F(AdvertSeamsTest, SettingsPointTheTimeServiceAtALoopbackServer) {
+  const fs::path content = dir_ / "content";
+  fs::copy(HW_SOURCE_CONTENT_DIR, content, fs::copy_options::recursive);
+  std::ofstream(content / "resources" / "ADManager.json")
+      << R"({"name": "ADManager", "components": [{"type": "ADManager", "blackADType": 8}]})";
+  long long msg = 0;
+  int requests = 0;
+  testing::LoopbackServer server;
+  server.server().Get("/api/time/getapi.php", [&](const httplib::Request& req, httplib::Response& res) {
+    ++requests;
+    EXPECT_EQ(req.get_param_value("key"), "87654321");
+    res.set_content(R"({"code": 1, "msg": )" + std::to_string(msg) + "}", "application/json");
+  });
+  server.start();
+  const fs::path settings = write("settings.json", R"({"timeServiceAddress": ")" + server.url("") +
+                                                       R"(", "timeServiceId": "12345678", "timeServiceKey": "87654321"})");
+  struct Row {
+    long long msg;  // Beijing time from the server
+    bool shown;
+  };
+  const std::vector<Row> rows{{1709690400, false},  // Wednesday 10:00
+                              {1709726400, true},   // Wednesday 20:00
+                              {1727748000, true}};  // 2024-10-01 10:00, a holiday
+  // Headless frames do not wait for the network, so the tap comes late: a loopback answer
+  // arrives within a few hundred frames. A run where it came later still checks the answer.
+  write("late_tap.input", "60000 tap Mouse0\n");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.msg);
+    msg = r.msg;
+    const auto homePages = menuRun("2024-03-06T20:00:00+08:00",
+                                   {"--content", content.string(), "--settings", settings.string()}, "late_tap.input", "60060");
+    long long answeredAt = -1;
+    for (const auto& e : trace())
+      if (e["event"] == "log" && e["text"] == "北京时间: " + std::to_string(r.msg)) answeredAt = e["frame"].get<long long>();
+    ASSERT_GE(answeredAt, 0) << "the time service's answer never arrived";
+    EXPECT_FALSE(traced("87654321"));
+    if (answeredAt < 60000) {
+      EXPECT_EQ(homePages.size(), r.shown ? 1u : 0u);
+    }
+  }
+  EXPECT_EQ(requests, 3);
 }
 
 TEST_F(AdvertSeamsTest, BadSeamValuesStopTheRunWithOneLine) {
