@@ -4,6 +4,8 @@
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <sstream>
 
@@ -11,8 +13,8 @@ namespace hw::host {
 
 namespace {
 
-std::optional<DeviceClock::Fixed> refuse(std::string* error, std::string why) {
-  if (error) *error = std::move(why);
+std::optional<DeviceClock::Fixed> refuse(std::string* error, std::string_view text, std::string_view why) {
+  if (error) *error = fmt::format("'{}': {}", text, why);
   return std::nullopt;
 }
 
@@ -28,13 +30,13 @@ int digits(std::string_view s) {
 }  // namespace
 
 std::optional<DeviceClock::Fixed> DeviceClock::parseFixed(std::string_view text, std::string* error) {
-  const std::string expect = "expects YYYY-MM-DDTHH:MM:SS followed by Z or an offset such as +08:00";
+  constexpr std::string_view expect = "expects YYYY-MM-DDTHH:MM:SS followed by Z or an offset such as +08:00";
   if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
-    return refuse(error, "'" + std::string(text) + "': " + expect);
+    return refuse(error, text, expect);
   const int year = digits(text.substr(0, 4)), month = digits(text.substr(5, 2)), day = digits(text.substr(8, 2));
   const int hour = digits(text.substr(11, 2)), minute = digits(text.substr(14, 2)), second = digits(text.substr(17, 2));
   if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
-    return refuse(error, "'" + std::string(text) + "': " + expect);
+    return refuse(error, text, expect);
   const std::string_view zone = text.substr(19);
   int offsetMinutes = 0;
   if (zone == "Z") {
@@ -42,16 +44,16 @@ std::optional<DeviceClock::Fixed> DeviceClock::parseFixed(std::string_view text,
   } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':') {
     const int oh = digits(zone.substr(1, 2)), om = digits(zone.substr(4, 2));
     if (oh < 0 || om < 0 || oh > 14 || om > 59 || (oh == 14 && om > 0))
-      return refuse(error, "'" + std::string(text) + "': the offset must be within -14:00 to +14:00");
+      return refuse(error, text, "the offset must be within -14:00 to +14:00");
     offsetMinutes = (zone[0] == '-' ? -1 : 1) * (oh * 60 + om);
   } else {
-    return refuse(error, "'" + std::string(text) + "': " + expect);
+    return refuse(error, text, expect);
   }
   const date::year_month_day ymd{date::year{year}, date::month{static_cast<unsigned>(month)},
                                  date::day{static_cast<unsigned>(day)}};
-  if (!ymd.ok()) return refuse(error, "'" + std::string(text) + "': no such date");
-  if (year < 1971 || year > 2037) return refuse(error, "'" + std::string(text) + "': the year must be 1971 to 2037");
-  if (hour > 23 || minute > 59 || second > 59) return refuse(error, "'" + std::string(text) + "': no such time of day");
+  if (!ymd.ok()) return refuse(error, text, "no such date");
+  if (year < 1971 || year > 2037) return refuse(error, text, "the year must be 1971 to 2037");
+  if (hour > 23 || minute > 59 || second > 59) return refuse(error, text, "no such time of day");
   const auto local = date::local_days{ymd} + std::chrono::hours(hour) + std::chrono::minutes(minute) +
                      std::chrono::seconds(second);
   Fixed fixed;
