@@ -1,5 +1,8 @@
 #include "app/game.h"
 
+#include "platform/host/device_clock.h"
+#include "platform/host/game_settings.h"
+#include "platform/host/host_bridge.h"
 #include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/store/data_dir.h"
@@ -49,6 +52,21 @@ bool Game::init() {
   }
   runtime_->setStore(*store_);
   store_->setTrace(&runtime_->trace());
+  {
+    // Installed before the defaults, which then keep these.
+    log::TraceScope scope(runtime_->trace());
+    if (options_.clock) {
+      std::string why;
+      const auto fixed = host::DeviceClock::parseFixed(*options_.clock, &why);
+      if (!fixed) {
+        std::cerr << "hornwild: --clock " << why << "\n";
+        return false;
+      }
+      runtime_->emplaceService<host::DeviceClock>(*fixed);
+    }
+    if (options_.settingsFile) runtime_->emplaceService<host::GameSettings>(*options_.settingsFile);
+    if (options_.hostFile) runtime_->emplaceService<host::HostBridge>(*options_.hostFile);
+  }
   game::prepareRuntime(*runtime_);
 
   if (options_.inputScript) {

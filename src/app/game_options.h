@@ -25,6 +25,9 @@ struct GameOptions {
   bool mute = false;
   std::optional<std::filesystem::path> screenshot;
   long long screenshotFrame = 1;
+  std::optional<std::string> clock;                   // fixed device clock and zone, ISO 8601 (--clock)
+  std::optional<std::filesystem::path> settingsFile;  // in place of content/settings.json (--settings)
+  std::optional<std::filesystem::path> hostFile;      // in place of content/host.json (--host)
 };
 
 /// Where the game's content may be, in the order tried: content/ in the executable's folder or

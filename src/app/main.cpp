@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "app/number_options.h"
 #include "app/settings_command.h"
+#include "platform/host/device_clock.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("hornwild ") + HW_VERSION);
   app.footer("Subcommand: hornwild settings list|get KEY|set KEY VALUE [--data-dir DIR]");
   std::string scene, input, trace, dataDir, content, screenshot;
+  std::string clock, settingsFile, hostFile;
   long long frames = -1;
   float delta = -1.0f;
   int fps = -1;
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
   app.add_flag("--mute", o.mute, "no sound");
   app.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
   app.add_option("--at-frame", o.screenshotFrame, "frame of the screenshot")->check(wholeNumber(1, kMaxScreenshotFrame));
+  app.add_option("--clock", clock, "device clock and zone for the run, e.g. 2024-03-06T10:00:00+08:00");
+  app.add_option("--settings", settingsFile, "game settings (addresses, endpoints) in place of content/settings.json")
+      ->check(CLI::ExistingFile);
+  app.add_option("--host", hostFile, "desktop host answers in place of content/host.json")->check(CLI::ExistingFile);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -91,6 +97,13 @@ int main(int argc, char** argv) {
   if (!trace.empty()) o.trace = trace;
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (!screenshot.empty()) o.screenshot = screenshot;
+  if (!clock.empty()) {
+    std::string why;
+    if (!hw::host::DeviceClock::parseFixed(clock, &why)) return refuse("--clock " + why);
+    o.clock = clock;
+  }
+  if (!settingsFile.empty()) o.settingsFile = settingsFile;
+  if (!hostFile.empty()) o.hostFile = hostFile;
   o.contentDir = content.empty() ? hw::app::findContentDir(argv[0]) : std::filesystem::path(content);
   if (o.contentDir.empty()) {
     std::string looked;

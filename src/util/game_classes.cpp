@@ -1,5 +1,12 @@
 #include "util/game_classes.h"
 
+#include "adverts/ad_manager.h"
+#include "adverts/add30_ad.h"
+#include "adverts/add_ad_manager.h"
+#include "adverts/button_open_ad.h"
+#include "adverts/host_buttons.h"
+#include "adverts/jump_scene_open_ad.h"
+#include "adverts/start_menu_ads.h"
 #include "city/ai_character_control.h"
 #include "city/ai_vehicle.h"
 #include "city/bike_components.h"
@@ -18,7 +25,10 @@
 #include "menus/music_script.h"
 #include "menus/popup_manager.h"
 #include "menus/scene_flow.h"
+#include "platform/host/device_clock.h"
+#include "platform/host/host_bridge.h"
 #include "platform/physics/raycast_vehicle.h"
+#include "platform/web/web_client.h"
 #include "platform/platform_services.h"
 #include "platform/scene/scene_runtime.h"
 #include "player/camera_behaviour.h"
@@ -27,6 +37,7 @@
 #include "player/ragdoll_helper.h"
 #include "player/transform_path_maker.h"
 #include "rope/ropethrowscript.h"
+#include "util/orvel_debug.h"
 
 namespace hw::game {
 
@@ -68,11 +79,27 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<menus::newscripted>();
   registry.add<menus::InGameUIScript>();
   registry.add<menus::FPSDisplay>();
+  // The advert manager starts (and decides its mask) before the triggers that read it.
+  registry.add<adverts::ADManager>();
+  registry.add<adverts::AddADManager>();
+  registry.add<adverts::Add30AD>();
+  registry.add<adverts::StartMENuAds>();
+  registry.add<adverts::JumpSceneOpenAD>();
+  registry.add<adverts::ButtonOpenAD>();
+  registry.add<adverts::PolicyManager>();
+  registry.add<adverts::ZhuxiaoManager>();
+  registry.add<adverts::MoreGameManager>();
+  registry.add<adverts::EmailManager>();
+  registry.add<util::OrvelDebug>();
 }
 
 void prepareRuntime(scene::SceneRuntime& runtime) {
   registerGameClasses(runtime.classes());
   platform::installPlatformServices(runtime);
+  // A run may have installed its own clock or host first (--clock, --host); these keep those.
+  runtime.emplaceService<web::WebClient>();
+  runtime.emplaceService<host::DeviceClock>();
+  if (!runtime.contentDir().empty()) runtime.emplaceService<host::HostBridge>(runtime.contentDir() / "host.json");
 }
 
 }  // namespace hw::game

@@ -14,9 +14,10 @@ namespace hw::host {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kKeys{"storePageAddress",   "storeAppId",    "storeLanguage",
-                                                "socialPageAddress",  "ipLookupAddress", "timeServiceAddress",
-                                                "timeServiceId",      "timeServiceKey"};
+constexpr std::array<std::string_view, 13> kKeys{
+    "storePageAddress", "storeAppId",     "storeLanguage",          "socialPageAddress",     "ipLookupAddress",
+    "timeServiceAddress", "timeServiceId", "timeServiceKey",        "mailDomain",            "adPlacementFullScreen",
+    "adPlacementFullScreen2", "adPlacementBanner", "adPlacementVideo"};
 const std::string kEmpty;
 
 }  // namespace

@@ -4,7 +4,11 @@
 //
 //   {"storePageAddress": "https://...", "storeAppId": "...", "storeLanguage": "en",
 //    "socialPageAddress": "...", "ipLookupAddress": "...", "timeServiceAddress": "...",
-//    "timeServiceId": "...", "timeServiceKey": "..."}
+//    "timeServiceId": "...", "timeServiceKey": "...", "mailDomain": "@...",
+//    "adPlacementFullScreen": "...", "adPlacementFullScreen2": "...", "adPlacementBanner": "...",
+//    "adPlacementVideo": "..."}
+//
+// The time service's identifier and key are account secrets: no log line names their values.
 //
 // Every value is a text. A missing or damaged file is logged, naming the file, and every
 // setting reads empty; a missing or mistyped key is logged and reads empty.
@@ -37,6 +41,13 @@ class GameSettings : public scene::Service {
   const std::string& timeServiceAddress() const { return get("timeServiceAddress"); }
   const std::string& timeServiceId() const { return get("timeServiceId"); }
   const std::string& timeServiceKey() const { return get("timeServiceKey"); }
+  /// Appended to the customer-service address the host gives ("@example.com").
+  const std::string& mailDomain() const { return get("mailDomain"); }
+  /// Advert placement identifiers of the build.
+  const std::string& adPlacementFullScreen() const { return get("adPlacementFullScreen"); }
+  const std::string& adPlacementFullScreen2() const { return get("adPlacementFullScreen2"); }
+  const std::string& adPlacementBanner() const { return get("adPlacementBanner"); }
+  const std::string& adPlacementVideo() const { return get("adPlacementVideo"); }
 
   /// address?id=APP&hl=LANG with both values percent-encoded; empty without an address.
   std::string storePageUrl() const;

@@ -1,0 +1,13 @@
+#include "adverts/start_menu_ads.h"
+
+#include "menus/saved_keys.h"
+#include "platform/scene/class_builder.h"
+#include "platform/store/settings_store.h"
+
+namespace hw::adverts {
+
+void StartMENuAds::describe(scene::ClassBuilder<StartMENuAds>&) {}
+
+void StartMENuAds::onCreated() { store().setInt(menus::kDisplayed, 0); }
+
+}  // namespace hw::adverts
