@@ -1,8 +1,7 @@
 #pragma once
-// The one place where the menus reach adverts and the host: the rewarded video, the advert
-// trigger copies, the store and social pages. For now a call is written to the trace as a
-// "host_call" line and answered as the desktop host answers (content/host.json); the advert
-// bridge takes these over when it is in.
+// The one place where the menus reach adverts and the host: the rewarded video (through the
+// host bridge, which the desktop host answers from content/host.json), the advert trigger
+// copies, the store and social pages.
 
 #include <string_view>
 
