@@ -13,6 +13,32 @@ std::vector<std::filesystem::path> uiFontCandidates() {
   return {dir / "DejaVuSans-Bold.ttf", dir / "DejaVuSans.ttf"};
 }
 
+namespace {
+
+// The Chinese characters the game shows on screen (the customer-service label); merged from a
+// CJK font so they do not draw as '?'. Only these are baked, which keeps the atlas small.
+constexpr const char* kChineseTexts = "客服邮箱：";
+const std::filesystem::path kChineseFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+void mergeChineseGlyphs(ImGuiIO& io) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(kChineseFont, ec)) {
+    log::warn("ui: {} is missing (fonts-wqy-microhei): Chinese labels draw as '?'", kChineseFont.string());
+    return;
+  }
+  static ImVector<ImWchar> ranges;  // the atlas reads the ranges when it is built
+  ImFontGlyphRangesBuilder builder;
+  builder.AddText(kChineseTexts);
+  builder.BuildRanges(&ranges);
+  ImFontConfig config;
+  config.MergeMode = true;
+  config.OversampleH = 2;
+  if (!io.Fonts->AddFontFromFileTTF(kChineseFont.c_str(), kUiFontBakeSize, &config, ranges.Data))
+    log::warn("ui: {} could not be read: Chinese labels draw as '?'", kChineseFont.string());
+}
+
+}  // namespace
+
 bool loadUiFont() {
   ImGuiIO& io = ImGui::GetIO();
   std::string tried;
@@ -24,6 +50,7 @@ bool loadUiFont() {
       if (ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), kUiFontBakeSize, &config)) {
         io.FontDefault = font;
         log::info("ui: font {}", path.string());
+        mergeChineseGlyphs(io);
         return true;
       }
     }
