@@ -189,7 +189,8 @@ struct GameWindow::Parts {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT) quit = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseOnFocusLoss(runtime, *ui);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseWhenUnfocused)
+        pauseOnFocusLoss(runtime, *ui);
       if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.takeKey(e.key.keysym.sym)) continue;
       const bool mouse = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
                          e.type == SDL_MOUSEWHEEL;
@@ -209,6 +210,7 @@ struct GameWindow::Parts {
   Renderer renderer;
   bool rendererReady = false;
   ui::UiService* ui = nullptr;
+  bool pauseWhenUnfocused = true;  // a player's run; a scripted one (frames, screenshot) is never paused
   AudioDevice audioDevice;
   TouchControls touch;
   DesktopInput desktop;
@@ -234,6 +236,7 @@ GameWindow::~GameWindow() { close(); }
 bool GameWindow::open() {
   if (parts_) return true;
   parts_ = std::make_unique<Parts>(runtime_, options_.fps);
+  parts_->pauseWhenUnfocused = !options_.screenshot && !options_.frames;
   Parts& p = *parts_;
   if (p.options.options().fullscreen) options_.fullscreen = true;
   std::string error;
