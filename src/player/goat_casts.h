@@ -10,8 +10,8 @@ namespace hw::player {
 physics::HitRecord rayCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
                                const math::Vec3& origin, const math::Vec3& direction, float maxDistance);
 
-/// The first hit of a swept sphere that is not part of `self`'s tree. A hit on the goat restarts
-/// the sweep where it touched (a sweep starting inside a collider does not report it).
+/// The first hit of a swept sphere that is not part of `self`'s tree. When the sweep meets the
+/// goat first, a bundle of rays along the sweep (its centre and a ring at its radius) stands in.
 physics::HitRecord sphereCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
                                   const math::Vec3& origin, float radius, const math::Vec3& direction,
                                   float maxDistance);

@@ -16,6 +16,7 @@
 #include "player/transform_path_maker.h"
 #include "rope/ropethrowscript.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hw::player {
@@ -347,11 +348,16 @@ void PlayerBehaviour::Crouch() {
   }
   _capsuleSize = math::lerp(_capsuleSize, target, deltaTime() * 5.0f);
   if (capsuleC) {
-    capsuleC->center = {0.0f, _capsuleSize * 0.9f, 0.0f};
-    capsuleC->height = _capsuleSize * 1.8f;
     // The shape cannot be shorter than its two caps.
-    if (capsuleC->height < 2.0f * capsuleC->radius) capsuleC->height = 2.0f * capsuleC->radius;
-    capsuleC->refresh();
+    const float height = std::max(_capsuleSize * 1.8f, 2.0f * capsuleC->radius);
+    const math::Vec3 center{0.0f, _capsuleSize * 0.9f, 0.0f};
+    // Rebuilding the collider drops its contacts: only a change worth seeing rebuilds it.
+    constexpr float kResize = 1e-3f;  // metres
+    if (std::fabs(height - capsuleC->height) > kResize || math::distance(center, capsuleC->center) > kResize) {
+      capsuleC->center = center;
+      capsuleC->height = height;
+      capsuleC->refresh();
+    }
   }
 }
 
@@ -530,8 +536,21 @@ void PlayerBehaviour::flyends() {
 void PlayerBehaviour::flyoncefalse() { flyonce = false; }
 void PlayerBehaviour::JetUp() { flyonce = false; }
 
-void PlayerBehaviour::contactStay(const scene::Contact& contact) { collidedWith = contact.other; }
-void PlayerBehaviour::contactExit(const scene::Contact&) { collidedWith = nullptr; }
+// A contact lasts from its first step on. The goat always stands on something: a weapon it
+// touches is kept over the ground's contact of the same step, or the ground would hide it.
+void PlayerBehaviour::contactEnter(const scene::Contact& contact) { contactStay(contact); }
+void PlayerBehaviour::contactStay(const scene::Contact& contact) {
+  scene::SceneObject* other = contact.other.get();
+  if (collidedWith && collidedWith->hasTag("Weapon") && !(other && other->hasTag("Weapon"))) return;
+  collidedWith = other;
+  contactShape_ = contact.shape;
+  otherShape_ = contact.otherShape;
+}
+// Only the end of the recorded pair of shapes clears it: another shape of the goat leaving the
+// same object (a bone, the ground flickering under a leg) must not drop a weapon it touches.
+void PlayerBehaviour::contactExit(const scene::Contact& contact) {
+    if (contact.shape == contactShape_ && contact.otherShape == otherShape_) collidedWith = nullptr;
+}
 
 WeaponBase* PlayerBehaviour::GetCurrentWeapon() const {
   if (weapons.empty() || currentWeaponID < 0 || static_cast<size_t>(currentWeaponID) >= weapons.size()) return nullptr;

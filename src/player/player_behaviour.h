@@ -68,6 +68,7 @@ class PlayerBehaviour : public scene::Behaviour {
   void start() override;
   void frameStep() override;
   void afterFrameStep() override;
+  void contactEnter(const scene::Contact& contact) override;
   void contactStay(const scene::Contact& contact) override;
   void contactExit(const scene::Contact& contact) override;
 
@@ -198,6 +199,8 @@ class PlayerBehaviour : public scene::Behaviour {
   scene::SceneObject& model() const;  // T, or the body itself when T is not set
   physics::PhysicsBody* hipsBody() const;
 
+  const physics::CollisionShape* contactShape_ = nullptr;  // the pair behind collidedWith
+  const physics::CollisionShape* otherShape_ = nullptr;
   physics::PhysicsWorld* world_ = nullptr;
   rope::ropethrowscript* rope_ = nullptr;
 };

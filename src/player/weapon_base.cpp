@@ -54,6 +54,7 @@ void WeaponBase::afterFrameStep() {
   object().setLocalPosition(inHand ? handPosition : holsterPosition);
 }
 
+void WeaponBase::contactEnter(const scene::Contact&) { isColliding = true; }
 void WeaponBase::contactStay(const scene::Contact&) { isColliding = true; }
 void WeaponBase::contactExit(const scene::Contact&) { isColliding = false; }
 

@@ -29,6 +29,7 @@ class WeaponBase : public scene::Behaviour {
 
   void start() override;
   void afterFrameStep() override;
+  void contactEnter(const scene::Contact& contact) override;
   void contactStay(const scene::Contact& contact) override;
   void contactExit(const scene::Contact& contact) override;
 
