@@ -424,8 +424,9 @@ void PlayerBehaviour::StandUp() {
 }
 
 void PlayerBehaviour::ToggleRagdoll() {
-  // A body still flying about would snap back mid-air: wait until the hips settle.
-  if (physics::PhysicsBody* hb = hipsBody(); hb && math::length(hb->velocity()) > 1.0f) return;
+  // A body still flying about would snap back mid-air: wait until the hips settle. A kinematic
+  // hips bone only follows the animation and has no speed of its own.
+  if (physics::PhysicsBody* hb = hipsBody(); hb && !hb->isKinematic() && math::length(hb->velocity()) > 1.0f) return;
   if (!ragdollh) return;
   const State s = ragdollh->state;
   scene::SceneObject* h = hipsBone();
