@@ -550,7 +550,8 @@ void PlayerBehaviour::contactStay(const scene::Contact& contact) {
 // Only the end of the recorded pair of shapes clears it: another shape of the goat leaving the
 // same object (a bone, the ground flickering under a leg) must not drop a weapon it touches.
 void PlayerBehaviour::contactExit(const scene::Contact& contact) {
-    if (contact.shape == contactShape_ && contact.otherShape == otherShape_) collidedWith = nullptr;
+  if (contact.other.get() == collidedWith.get() && contact.shape == contactShape_ && contact.otherShape == otherShape_)
+    collidedWith = nullptr;
 }
 
 WeaponBase* PlayerBehaviour::GetCurrentWeapon() const {
