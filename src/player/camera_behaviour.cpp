@@ -60,7 +60,7 @@ void CameraBehaviour::start() {
 void CameraBehaviour::frameStep() {
   if (!pB) return;
   PlayerBehaviour& body = *pB;
-  scene::SceneObject* pivot0 = body.camPivot.size() > 0 ? body.camPivot[0].get() : nullptr;
+  scene::SceneObject* pivot0 = !body.camPivot.empty() ? body.camPivot[0].get() : nullptr;
   scene::SceneObject* pivot1 = body.camPivot.size() > 1 ? body.camPivot[1].get() : nullptr;
   scene::SceneObject* cam = body.cam.get();
   if (!pivot0 || !pivot1 || !cam) return;

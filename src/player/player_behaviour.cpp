@@ -174,7 +174,7 @@ void PlayerBehaviour::creationReset() {
 }
 
 scene::SceneObject& PlayerBehaviour::model() const {
-  return transformToRotate ? *transformToRotate.get() : object();
+  return transformToRotate ? *transformToRotate : object();
 }
 
 math::Vec3 PlayerBehaviour::camForward() const { return cam ? cam->forward() : object().forward(); }
