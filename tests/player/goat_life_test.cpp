@@ -29,6 +29,13 @@ TEST_F(GoatLifeTest, DamageTakesLifeAndTheFourthBlowKills) {
   EXPECT_FLOAT_EQ(body->life, 0.0f) << "a dead body takes no more damage";
 }
 
+TEST_F(GoatLifeTest, DamageToExactlyNothingLeftKills) {
+  body->Damage(99.5f);
+  EXPECT_FALSE(body->dead);
+  body->Damage(0.5f);
+  EXPECT_TRUE(body->dead);
+}
+
 TEST_F(GoatLifeTest, ReviveOnALiveBodyDoesNothing) {
   body->Damage(25.0f);
   body->Revive();

@@ -50,12 +50,13 @@ TEST_F(GoatWeaponsTest, ASixthWeaponIsLeftWhereItLiesEvenWithAMatchingName) {
   WeaponBase& sixth = spawnWeapon("weapons/pistol", "Gun0");
   sixth.reloadBullets = 40;
   const int spare = body->weapons[0]->reloadBullets;
+  scene::ObjectRef sixthObject = &sixth.object();
   touch(sixth);
   step();
   EXPECT_EQ(body->weapons.size(), 5u);
   EXPECT_EQ(body->weapons[0]->reloadBullets, spare) << "no ammunition merged";
-  EXPECT_NE(sixth.object().parent(), body->aimHelper.get());
-  EXPECT_FALSE(sixth.object().destroyPending());
+  ASSERT_TRUE(sixthObject) << "left where it lies";
+  EXPECT_NE(sixthObject->parent(), body->aimHelper.get());
 }
 
 TEST_F(GoatWeaponsTest, ASecondWeaponOfTheSameNameAddsItsAmmunitionAndLeaves) {
