@@ -1,6 +1,7 @@
 // The over-the-shoulder camera on the Gameplay goat: look axes, tilt clamp, zoom easing, shake.
 #include "goat_fixture.h"
 
+#include "platform/physics/box_shape.h"
 #include "rope/ropethrowscript.h"
 
 #include <cmath>
@@ -79,6 +80,23 @@ TEST_F(GoatCameraTest, TheShoulderSwitchIsUndoneInTheSameFrameWhileNotAiming) {
   tap(input::kT);
   EXPECT_FLOAT_EQ(camera->cameraOffset.x, camera->originalSide);
   EXPECT_LT(body->cam->localPosition().x, x) << "one frame's step towards the flipped side";
+}
+
+TEST_F(GoatCameraTest, TheShoulderKeyDoesNothingWithTheOppositeShoulderBlocked) {
+  step(60);
+  // A wall just left of the rig, where the opposite-shoulder probe looks.
+  auto& wall = rt().createObject("Wall");
+  wall.setPosition(body->camPivot[0]->position() - body->cam->right() * 0.6f - body->cam->forward() * 0.5f);
+  auto& box = wall.addComponent<physics::BoxShape>();
+  box.size = {0.4f, 3.0f, 3.0f};
+  box.refresh();
+  step();
+  ASSERT_TRUE(camera->oppositeSideCollision);
+  const bool side = camera->aimIsRightSide;
+  const float x = body->cam->localPosition().x;
+  tap(input::kT);
+  EXPECT_EQ(camera->aimIsRightSide, side);
+  EXPECT_GE(body->cam->localPosition().x, x - 1e-3f) << "no step towards the other side";
 }
 
 }  // namespace

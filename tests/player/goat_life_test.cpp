@@ -1,6 +1,7 @@
 // Life, death and revival, and the ragdoll they switch, on the Gameplay goat.
 #include "goat_fixture.h"
 
+#include "platform/audio/sound_source.h"
 #include "platform/physics/capsule_shape.h"
 
 namespace hw::player::testing {
@@ -94,6 +95,21 @@ TEST_F(GoatLifeTest, TheJumpKeyGetsTheGoatUpAndTheBlendHandsThePhysicsBack) {
   EXPECT_EQ(body->ragdollState(), State::animated);
   EXPECT_FALSE(rb->isKinematic());
   EXPECT_TRUE(rb->useGravity());
+}
+
+TEST_F(GoatLifeTest, AStepSoundsEachTimeTheFeetComeTogetherAfterBeingApart) {
+  auto* source = body->audioSource.get();
+  ASSERT_NE(source, nullptr);
+  scene::SceneObject& left = *body->leftFoot;
+  const math::Vec3 home = left.localPosition();
+  left.setLocalPosition(home + math::Vec3(0.0f, 0.0f, 0.6f));  // apart: more than factor 0.45
+  step();
+  EXPECT_TRUE(body->leftCanStep);
+  EXPECT_FALSE(source->isPlaying());
+  left.setLocalPosition(home);
+  step();
+  EXPECT_FALSE(body->leftCanStep);
+  EXPECT_TRUE(source->isPlaying());
 }
 
 struct GetUpRow {
