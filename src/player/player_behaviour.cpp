@@ -3,6 +3,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/input/input.h"
+#include "platform/log/trace.h"
 #include "platform/physics/box_shape.h"
 #include "platform/physics/capsule_shape.h"
 #include "platform/physics/physics_body.h"
@@ -205,6 +206,25 @@ void PlayerBehaviour::frameStep() {
   }
   FootStepAudio();
   jetKey();
+  traceSample();
+}
+
+void PlayerBehaviour::traceSample() {
+  // A bug report wants to see where the goat went and in what state, not every frame of it.
+  log::Trace& trace = object().runtime().trace();
+  if (!trace.isOpen() || clock().time < nextTraceAt_) return;
+  nextTraceAt_ = clock().time + kTraceEverySeconds;
+  const math::Vec3 p = object().position();
+  const math::Vec3 v = rb ? rb->velocity() : math::Vec3(0.0f);
+  trace.emit("goat", {{"object", object().path()},
+                      {"position", {p.x, p.y, p.z}},
+                      {"velocity", {v.x, v.y, v.z}},
+                      {"grounded", grounded},
+                      {"climbing", climbing},
+                      {"flynow", flynow},
+                      {"flyend", flyend},
+                      {"ragdoll", static_cast<int>(ragdollState())},
+                      {"life", life}});
 }
 
 void PlayerBehaviour::flightDisplacement() {

@@ -63,6 +63,7 @@ class PlayerBehaviour : public scene::Behaviour {
   static constexpr float kFlightPoweredSeconds = 4.5f;  // J press to "flystart"
   static constexpr float kFlightGlideSeconds = 4.5f;    // "flystart" to "flyends"
   static constexpr float kFlyOnceSeconds = 0.51f;       // J press to "flyoncefalse"
+  static constexpr float kTraceEverySeconds = 0.5f;     // goat samples in an open trace
 
   void onCreated() override;
   void start() override;
@@ -189,6 +190,7 @@ class PlayerBehaviour : public scene::Behaviour {
 
  private:
   void creationReset();
+  void traceSample();
   void jetKey();
   void flightDisplacement();
   scene::Sequence WeaponSwitchProgress(int numberP);
@@ -201,6 +203,7 @@ class PlayerBehaviour : public scene::Behaviour {
 
   const physics::CollisionShape* contactShape_ = nullptr;  // the pair behind collidedWith
   const physics::CollisionShape* otherShape_ = nullptr;
+  double nextTraceAt_ = 0.0;  // game time of the next trace sample
   physics::PhysicsWorld* world_ = nullptr;
   rope::ropethrowscript* rope_ = nullptr;
 };

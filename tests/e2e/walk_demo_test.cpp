@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -121,6 +122,23 @@ TEST_F(WalkDemoRun, TheJetsDelayedCallsComeAtTheirTimesAfterThePress) {
     const double t = calls[r.operation][0]["time"].get<double>();
     EXPECT_NEAR(t - pressed, r.after, kDelta + 1e-3) << r.operation;
   }
+}
+
+TEST_F(WalkDemoRun, TheTracesGoatSamplesShowTheWalkingAndRunningSpeeds) {
+  std::vector<nlohmann::json> goat;
+  for (const auto& e : *events_)
+    if (e["event"] == "goat") goat.push_back(e);
+  ASSERT_GT(goat.size(), 40u) << "a sample every half second";
+  auto speedAt = [&](double t) {
+    for (const auto& g : goat)
+      if (g["time"].get<double>() >= t) return std::hypot(g["velocity"][0].get<double>(), g["velocity"][2].get<double>());
+    return -1.0;
+  };
+  EXPECT_NEAR(speedAt(200 * kDelta), 2.3, 0.1) << "walking";
+  EXPECT_NEAR(speedAt(285 * kDelta), 4.6, 0.1) << "running";
+  bool flying = false;
+  for (const auto& g : goat) flying = flying || g["flynow"].get<bool>();
+  EXPECT_TRUE(flying);
 }
 
 TEST_F(WalkDemoRun, TheGoatWalksRunsAndClimbsAsItsSpeedsSay) {
