@@ -60,6 +60,23 @@ TEST_F(GoatLocomotionTest, TheRunKeyAtRestDoesNotRun) {
   EXPECT_FLOAT_EQ(body->goatanim->speed, 1.0f);
 }
 
+TEST_F(GoatLocomotionTest, SomethingJustInFrontStopsTheStickFromSettingSpeedOrAnimation) {
+  auto& o = rt().createObject("Post");
+  const scene::SceneObject& t = *body->transformToRotate;
+  o.setPosition(t.position() + t.forward() * 0.45f + math::Vec3(0.0f, 0.5f, 0.0f));  // face 0.35 ahead
+  auto& box = o.addComponent<physics::BoxShape>();
+  box.size = {1.0f, 1.0f, 0.2f};
+  box.refresh();
+  body->rotationAux = t.rotation();
+  step();
+  ASSERT_TRUE(body->SomethingInFront());
+  in.axis(input::Axis::Vertical, 1.0f);
+  step(30);
+  EXPECT_EQ(body->playerAnimator->getFloat("Move"), 0.0f);
+  EXPECT_EQ(body->playerAnimator->getFloat("AxisY"), 0.0f);
+  EXPECT_NEAR(math::length(flat(rb->velocity())), 0.0f, 0.05f);
+}
+
 struct JumpRow {
   const char* name;
   float stick;     // Vertical axis, smoothed to this before the jump

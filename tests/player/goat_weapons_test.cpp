@@ -108,6 +108,30 @@ TEST_F(GoatWeaponsTest, SlotKeysSwitchAfterAQuarterSecondAndFinishAfterThreeQuar
   EXPECT_FALSE(body->equippedWeapon);
 }
 
+TEST_F(GoatWeaponsTest, WithAnEmptyBagSlotKeysDoNothingAndTheToggleOnlyFlipsAndTells) {
+  int notices = 0;
+  body->OnWeaponSwitch.add([&] { ++notices; });
+  tap(input::k1);
+  EXPECT_FALSE(body->equippedWeapon);
+  EXPECT_FALSE(body->switchingWeapons);
+  body->EquipWeaponToggle();
+  EXPECT_TRUE(body->equippedWeapon);
+  EXPECT_EQ(body->currentWeapon.get(), nullptr);
+  EXPECT_EQ(notices, 1);
+}
+
+TEST_F(GoatWeaponsTest, TwoSlotKeysInOneFrameSelectTheLaterOne) {
+  touch(spawnWeapon("weapons/pistol", "Pistol"));
+  touch(spawnWeapon("weapons/rifle", "Rifle"));
+  touch(spawnWeapon("weapons/pistol", "Spare"));
+  in.held.insert(input::k3);
+  in.held.insert(input::k2);
+  step();
+  in.held.clear();
+  step(30);
+  EXPECT_EQ(body->currentWeaponID, 2);
+}
+
 TEST_F(GoatWeaponsTest, TheSlotInHandStartsNoSwitchButTakesTheWeaponOut) {
   touch(spawnWeapon("weapons/pistol", "Pistol"));
   tap(input::k1);
