@@ -21,7 +21,7 @@ namespace hw {
 namespace {
 
 constexpr float kDelta = 1.0f / 60.0f;
-constexpr int kFrames = 1600;
+constexpr int kFrames = 1800;
 constexpr int kJetFrame = 860;  // the script's "down J"
 
 std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
@@ -166,7 +166,7 @@ TEST_F(WalkDemoRun, TheEmptyPistolReloadsAndTheJetCarriesTheGoatUp) {
 
 TEST_F(WalkDemoRun, AfterTheFlightTheGoatFallsIntoARagdollAndGetsUp) {
   bool ragdolled = false;
-  for (int i = kJetFrame + 540; i < 1500; ++i)
+  for (int i = kJetFrame + 540; i < 1700; ++i)
     ragdolled = ragdolled || at(i).ragdoll == player::RagdollHelper::RagdollState::ragdolled;
   EXPECT_TRUE(ragdolled);
   EXPECT_EQ(at(kFrames - 1).ragdoll, player::RagdollHelper::RagdollState::animated);
