@@ -1,9 +1,11 @@
-// The physics service against raw Bullet: ray casts through a city-sized world, and one fixed
-// step of a pile of falling boxes with contact diffing.
+// The physics service against raw Bullet: ray casts through a city-sized world (through the baked
+// static boxes and collider by collider), and one fixed step of a pile of falling boxes with
+// contact diffing.
 
 #include "platform/log/log.h"
 #include "platform/math/random.h"
 #include "platform/physics/box_shape.h"
+#include "platform/physics/collision_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_components.h"
@@ -37,7 +39,7 @@ struct CityWorld {
   CityWorld() {
     log::setConsoleEnabled(false);
     physics::registerClasses(rt.classes());
-    world = &physics::install(rt);
+    world = &rt.emplaceService<physics::PhysicsWorld>();
     math::Random random(7);
     scene::SceneObject& city = rt.createObject("City");
     for (int i = 0; i < 1000; ++i) {
@@ -71,6 +73,30 @@ int oursLoop(const CityWorld& c) {
   return hits;
 }
 
+// The object a raw Bullet hit names: a collider's own object or a body's.
+const scene::SceneObject* objectOfRaw(const btCollisionObject* o) {
+  if (!o) return nullptr;
+  if (auto* body = dynamic_cast<physics::PhysicsBody*>(static_cast<scene::Component*>(o->getUserPointer()))) return &body->object();
+  if (auto* shape = dynamic_cast<physics::CollisionShape*>(static_cast<scene::Component*>(o->getUserPointer()))) return &shape->object();
+  return nullptr;
+}
+
+// Rays whose first hit is not the same object for the service and for raw Bullet.
+int mismatches(CityWorld& c) {
+  int differ = 0;
+  btDiscreteDynamicsWorld& bw = c.world->bulletWorld();
+  for (const Ray& r : c.rays) {
+    physics::HitRecord h = c.world->rayCast(r.origin, r.direction, kRayLength);
+    btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+    math::Vec3 end = r.origin + r.direction * kRayLength;
+    btVector3 to(end.x, end.y, end.z);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    bw.rayTest(from, to, cb);
+    differ += (h.hit() ? h.object() : nullptr) != (cb.hasHit() ? objectOfRaw(cb.m_collisionObject) : nullptr) ? 1 : 0;
+  }
+  return differ;
+}
+
 int rawLoop(CityWorld& c) {
   int hits = 0;
   btDiscreteDynamicsWorld& bw = c.world->bulletWorld();
@@ -88,10 +114,26 @@ int rawLoop(CityWorld& c) {
 
 void BM_RayCastService(benchmark::State& state) {
   CityWorld c;
-  for (auto _ : state) benchmark::DoNotOptimize(oursLoop(c));
+  int hits = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(hits = oursLoop(c));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.rays.size()));
+  state.counters["hits"] = hits;
+  state.counters["baked_colliders"] = static_cast<double>(c.world->bakedColliderCount());
+  state.counters["rays_differing_from_raw"] = mismatches(c);
 }
 BENCHMARK(BM_RayCastService)->Unit(benchmark::kMicrosecond);
+
+// The same rays collider by collider: what the bake saves.
+void BM_RayCastServiceUnbaked(benchmark::State& state) {
+  CityWorld c;
+  c.world->setStaticBake(false);
+  int hits = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(hits = oursLoop(c));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.rays.size()));
+  state.counters["hits"] = hits;
+  state.counters["rays_differing_from_raw"] = mismatches(c);
+}
+BENCHMARK(BM_RayCastServiceUnbaked)->Unit(benchmark::kMicrosecond);
 
 void BM_RayCastRawBullet(benchmark::State& state) {
   CityWorld c;
@@ -142,7 +184,7 @@ void BM_PhysicsStep500Bodies(benchmark::State& state) {
   log::setConsoleEnabled(false);
   scene::SceneRuntime rt;
   physics::registerClasses(rt.classes());
-  physics::PhysicsWorld& world = physics::install(rt);
+  physics::PhysicsWorld& world = rt.emplaceService<physics::PhysicsWorld>();
   scene::SceneObject& ground = rt.createObject("Ground");
   ground.setPosition({0, -0.5f, 0});
   ground.setLocalScale({100, 1, 100});

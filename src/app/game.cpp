@@ -37,6 +37,7 @@ bool Game::init() {
     store_ = store::SettingsStore::open(store::resolveDataDir(options_.dataDir));
   }
   runtime_->setStore(*store_);
+  store_->setTrace(&runtime_->trace());
   game::prepareRuntime(*runtime_);
 
   if (options_.inputScript) {
@@ -83,6 +84,7 @@ void Game::shutdown() {
   if (!runtime_) return;
   if (script_) runtime_->input().removeSource(script_.get());
   runtime_->shutdown();  // quit hooks, destroys, then the store is written
+  store_->setTrace(nullptr);  // the trace goes with the runtime; the store outlives it
   runtime_.reset();
 }
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr long long kMaxFrames = 1'000'000'000;
+constexpr long long kMaxFrames = 1'000'000'000'000;  // an endless run in practice: centuries at 60 fps
+constexpr long long kMaxScreenshotFrame = 1'000'000'000;
 constexpr int kUsageError = 2;
 
 int refuse(const std::string& why) {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
   app.add_flag("--mute", o.mute, "no sound");
   app.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
-  app.add_option("--at-frame", o.screenshotFrame, "frame of the screenshot")->check(wholeNumber(1, kMaxFrames));
+  app.add_option("--at-frame", o.screenshotFrame, "frame of the screenshot")->check(wholeNumber(1, kMaxScreenshotFrame));
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {

@@ -7,6 +7,7 @@
 #include "platform/host/game_settings.h"
 #include "platform/host/url_opener.h"
 #include "platform/nav/register_components.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/register_components.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/ui/register_components.h"
@@ -24,7 +25,7 @@ void registerPlatformClasses(scene::ComponentRegistry& registry) {
 }
 
 void installPlatformServices(scene::SceneRuntime& runtime) {
-  physics::install(runtime);
+  runtime.emplaceService<physics::PhysicsWorld>();
   runtime.emplaceService<audio::Mixer>(runtime.contentDir() / "sounds");
   runtime.emplaceService<ui::UiService>();
   runtime.emplaceService<animation::AnimationLibrary>(runtime.contentDir() / "animations");

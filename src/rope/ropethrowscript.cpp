@@ -217,7 +217,7 @@ void ropethrowscript::frameStep() {
 
 // The close probe: what is right in front of the goat may become the knock-down's subject.
 void ropethrowscript::physicsStep() {
-  auto* world = physics::PhysicsWorld::of(runtime());
+  auto* world = runtime().service<physics::PhysicsWorld>();
   SceneObject* cam = cameraObject();
   if (!world || !cam) return;
   physics::HitRecord probe = world->rayCast(object().position() + math::Vec3(0.0f, 1.0f, 0.0f), cam->forward(), 5.0f);
@@ -231,7 +231,7 @@ void ropethrowscript::physicsStep() {
 
 void ropethrowscript::RayShoot() {
   lookonce = true;
-  auto* world = physics::PhysicsWorld::of(runtime());
+  auto* world = runtime().service<physics::PhysicsWorld>();
   SceneObject* cam = cameraObject();
   SceneObject* origin = gb.get();
   if (!world || !cam || !origin) return;

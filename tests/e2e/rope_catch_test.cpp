@@ -1,36 +1,37 @@
-// A headless run of a small scene with an input script: the goat holds K at a pedestrian
-// 20 units ahead and catches it. Read back through the trace, as a bug report would be.
+// Headless runs of a scene with an input script that holds K: the goat catches the pedestrian
+// it looks at. Read back through the trace, as a bug report would be.
 #include "app/game.h"
 #include "platform/scene/scene_object.h"
+#include "support/world.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <vector>
-
-#include <unistd.h>
+#include <ostream>
+#include <string>
 
 namespace hw {
 namespace {
 
-std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) events.push_back(nlohmann::json::parse(line));
-  return events;
-}
+struct RunCase {
+  const char* name;
+  std::string scene;        // a scene name or a scene file
+  std::filesystem::path input;
+  const char* walker;       // the pedestrian in the camera's view
+  const char* copyFrom;     // the ragdoll template the catch copies
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.scene << " with " << c.input.filename().string(); }
+};
 
-TEST(RopeCatchRun, HoldingKCatchesThePedestrianAhead) {
-  auto dir = std::filesystem::temp_directory_path() / ("hw_rope_catch_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+class RopeCatchRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RopeCatchRun, HoldingKCatchesThePedestrianAhead) {
+  const RunCase& c = GetParam();
+  testing::TempDir dir("hornwild-rope-run");
   app::GameOptions o;
   o.headless = true;
-  o.scene = std::string(HW_TEST_DATA_DIR) + "/scenes/rope_catch.json";
-  o.inputScript = std::filesystem::path(HW_TEST_DATA_DIR) / "input" / "rope_catch.input";
+  o.scene = c.scene;
+  o.inputScript = c.input;
   o.trace = dir / "trace.jsonl";
   o.dataDir = dir / "data";
   o.contentDir = HW_SOURCE_CONTENT_DIR;
@@ -39,7 +40,7 @@ TEST(RopeCatchRun, HoldingKCatchesThePedestrianAhead) {
   {
     app::Game game(o);
     ASSERT_TRUE(game.init());
-    scene::ObjectRef walker = game.runtime().findByName("Walker");
+    scene::ObjectRef walker = game.runtime().findByName(c.walker);
     ASSERT_TRUE(walker);
     for (int i = 0; i < 120; ++i) game.runtime().runFrame(1.0f / 60.0f);
     ASSERT_TRUE(walker);
@@ -48,24 +49,36 @@ TEST(RopeCatchRun, HoldingKCatchesThePedestrianAhead) {
     game.shutdown();
   }
 
-  auto events = readTrace(*o.trace);
+  const auto events = testing::readTrace(*o.trace);
   const nlohmann::json* spawned = nullptr;
+  int copies = 0;
   bool crime = false, coins = false;
   for (const auto& e : events) {
-    if (e["event"] == "object_spawned" && e["from"] == "Person3") spawned = &e;
+    if (e["event"] == "object_spawned" && e["from"] == c.copyFrom && !spawned) spawned = &e;
+    if (e["event"] == "object_spawned" && e.value("from", "").rfind("Person", 0) == 0) ++copies;
     if (e["event"] == "store_write" && e["key"] == "crimeRate" && std::abs(e["value"].get<double>() - 0.05) < 1e-6)
       crime = true;
     if (e["event"] == "store_write" && e["key"] == "GameCoins" && e["value"] == 10) coins = true;
   }
-  ASSERT_NE(spawned, nullptr) << "no copy of ragdoll entry 2 in " << o.trace->string();
+  ASSERT_NE(spawned, nullptr) << "no copy of " << c.copyFrom << " in " << o.trace->string();
+  EXPECT_EQ(copies, 1) << "one catch only: the held rope line keeps K from shooting again";
   const auto& p = (*spawned)["position"];
   EXPECT_NEAR(p[0].get<float>(), expectedSpawn.x, 1e-4f);
   EXPECT_NEAR(p[1].get<float>(), expectedSpawn.y, 1e-4f);
   EXPECT_NEAR(p[2].get<float>(), expectedSpawn.z, 1e-4f);
   EXPECT_TRUE(crime);
   EXPECT_TRUE(coins);
-  std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, RopeCatchRun,
+    ::testing::Values(RunCase{"test_scene", std::string(HW_TEST_DATA_DIR) + "/scenes/rope_catch.json",
+                              std::filesystem::path(HW_TEST_DATA_DIR) / "input" / "rope_catch.input", "Walker",
+                              "Person3"},
+                      RunCase{"play_scene_demo", "Gameplay",
+                              std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "demo" / "rope_demo.input",
+                              "Pedestrian 1", "Person3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hw

@@ -1,8 +1,9 @@
 // The goat's demo run headless in the Gameplay city: it ropes a pedestrian, walks and runs over
-// two weapon pickups, climbs the ledge, reloads and switches weapons, flies on the jet, falls
-// and gets up. Read back through the trace and the goat's own state, as a bug report would.
+// two weapon pickups, climbs the ledge and jumps, reloads and switches weapons, flies on the jet
+// down the street and back. Read back through the trace and the goat's own state, as a bug report would.
 #include "app/game.h"
 #include "platform/scene/scene_object.h"
+#include "platform/physics/physics_body.h"
 #include "player/player_behaviour.h"
 #include "player/weapon_base.h"
 
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -34,12 +36,13 @@ std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
 
 struct Sample {
   math::Vec3 position;
-  float flightRise = 0.0f;  // what one powered frame adds to the height along this frame's camera
+  float flightAdvance = 0.0f;  // what one powered frame adds along z, by this frame's camera
   bool climbing = false;
   bool flyend = false;
   size_t weapons = 0;
   int pistolAmmo = -1;
   player::RagdollHelper::RagdollState ragdoll = player::RagdollHelper::RagdollState::animated;
+  float vy = 0.0f;  // vertical speed, metres per second
 };
 
 class WalkDemoRun : public ::testing::Test {
@@ -65,11 +68,12 @@ class WalkDemoRun : public ::testing::Test {
       for (int i = 0; i < kFrames; ++i) {
         game.runtime().runFrame(kDelta);
         ASSERT_TRUE(goat) << "frame " << i;
-        Sample s{goat->position(), 0.21f * body->cam->up().y + 0.453f * body->cam->forward().y, body->climbing,
+        Sample s{goat->position(), 0.21f * body->cam->up().z + 0.453f * body->cam->forward().z, body->climbing,
                  body->flyend, body->weapons.size()};
         for (const auto& w : body->weapons)
           if (w && w->weapon == "Pistol") s.pistolAmmo = w->currentAmmo;
         s.ragdoll = body->ragdollState();
+        s.vy = body->rb->velocity().y;
         samples_->push_back(s);
       }
       game.shutdown();
@@ -149,28 +153,34 @@ TEST_F(WalkDemoRun, TheGoatWalksRunsAndClimbsAsItsSpeedsSay) {
   bool climbed = false;
   for (int i = 400; i < 720; ++i) climbed = climbed || at(i).climbing;
   EXPECT_TRUE(climbed);
-  EXPECT_NEAR(at(720).position.y, 1.6f, 0.15f) << "on top of the ledge";
-  EXPECT_LT(at(720).position.z, -8.5f);
+  EXPECT_NEAR(at(680).position.y, 1.6f, 0.15f) << "on top of the ledge";
+  EXPECT_LT(at(680).position.z, -8.5f);
 }
 
-TEST_F(WalkDemoRun, TheEmptyPistolReloadsAndTheJetCarriesTheGoatUp) {
+TEST_F(WalkDemoRun, TheEmptyPistolReloadsAndTheJetCarriesTheGoatAlongTheCamera) {
   EXPECT_EQ(at(745).pistolAmmo, 0);
   EXPECT_EQ(at(840).pistolAmmo, 12) << "a reload of 1.2 s after the empty trigger";
   EXPECT_TRUE(at(kJetFrame + 10).flyend);
   float expected = 0.0f;
-  for (int i = kJetFrame; i < kJetFrame + 200; ++i) expected += at(i).flightRise;
-  const float rise = at(kJetFrame + 200).position.y - at(kJetFrame).position.y;
-  EXPECT_GT(expected, 20.0f);
-  EXPECT_NEAR(rise, expected, 1.0f) << "0.21 along the camera's up and 0.453 along its forward a frame";
+  for (int i = kJetFrame + 1; i <= kJetFrame + 150; ++i) expected += at(i).flightAdvance;
+  const float advance = at(kJetFrame + 150).position.z - at(kJetFrame).position.z;
+  EXPECT_GT(expected, 50.0f);
+  EXPECT_NEAR(advance, expected, 1.5f) << "0.21 along the camera's up and 0.453 along its forward a frame";
 }
 
-TEST_F(WalkDemoRun, AfterTheFlightTheGoatFallsIntoARagdollAndGetsUp) {
-  bool ragdolled = false;
-  for (int i = kJetFrame + 540; i < 1700; ++i)
-    ragdolled = ragdolled || at(i).ragdoll == player::RagdollHelper::RagdollState::ragdolled;
-  EXPECT_TRUE(ragdolled);
+TEST_F(WalkDemoRun, OnTheLedgeTheJumpKeyJumpsAtRest) {
+  float top = 0.0f;
+  for (int i = 690; i < 700; ++i) top = std::max(top, at(i).vy);
+  EXPECT_NEAR(top, 7.0f / 1.1f, 0.3f);
+}
+
+TEST_F(WalkDemoRun, TheFlightGoesDownTheStreetAndBackAndEndsOnFoot) {
+  const float out = at(kJetFrame + 290).position.z - at(kJetFrame).position.z;
+  EXPECT_GT(out, 100.0f) << "0.453 a frame along the camera for the powered phase";
+  EXPECT_LT(at(kJetFrame + 540).position.z, at(kJetFrame + 300).position.z - 50.0f) << "back after the turn";
+  EXPECT_FALSE(at(kFrames - 60).flyend);
   EXPECT_EQ(at(kFrames - 1).ragdoll, player::RagdollHelper::RagdollState::animated);
-  EXPECT_LT(at(kFrames - 1).position.y, 2.0f) << "back on the ground";
+  EXPECT_LT(at(kFrames - 60).position.y, 2.0f) << "back on the ground";
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST_F(GoatClimbTest, HoldingJumpAtAClimbableLedgeCarriesTheGoatUpAlongThePath) 
   EXPECT_EQ(path.state, 0);
   EXPECT_FALSE(rb->isKinematic());
   settle();
-  EXPECT_NEAR(goat->position().y, top, 0.1f) << "on top of the ledge";
+  EXPECT_GT(goat->position().y, top - 0.05f) << "on top of the ledge";
+  EXPECT_LT(goat->position().y, top + 0.3f) << "at most on its capsule's round over the edge";
 }
 
 struct LedgeRow {

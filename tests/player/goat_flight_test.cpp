@@ -66,7 +66,8 @@ TEST_F(GoatFlightTest, PoweredFramesMoveAlongTheCameraAxesWithoutDelta) {
     const math::Vec3 before = goat->position();
     const math::Vec3 up = body->cam->up(), fwd = body->cam->forward();
     step();
-    const math::Vec3 moved = goat->position() - before;
+    // Less what the body's own (gravity-free) velocity carried it over the frame.
+    const math::Vec3 moved = goat->position() - before - rb->velocity() * kDelta;
     EXPECT_NEAR(glm::dot(moved, up), 0.21f + 0.453f * glm::dot(fwd, up), 2e-3f) << i;
     EXPECT_NEAR(glm::dot(moved, fwd), 0.453f + 0.21f * glm::dot(fwd, up), 2e-3f) << i;
   }

@@ -34,9 +34,10 @@ void AnimationController::ensureBuilt() {
   graph_.reset();
   if (!controller.empty()) {
     if (!layers.empty() || !parameters.empty())
-      log::warn("AnimationController on '{}': reads content/animations/{}.json; its inline layers and parameters "
-                "are ignored",
-                object().path(), controller);
+      log::warn(
+          "AnimationController on '{}': reads content/animations/{}.json; its inline layers and parameters "
+          "are ignored",
+          object().path(), controller);
     if (AnimationLibrary* library = runtime().service<AnimationLibrary>()) graph_ = library->graph(controller);
     if (!graph_) dataError_ = "controller file '" + controller + "' is missing or damaged (see the log)";
   } else {
@@ -49,10 +50,12 @@ void AnimationController::ensureBuilt() {
     else
       log::error("AnimationController on '{}': {}; the controller stays still", object().path(), dataError_);
   }
+  buildMotions();
   reset();
 }
 
 void AnimationController::rebuild() {
+  unbindBones();
   built_ = false;
   ensureBuilt();
 }
@@ -77,7 +80,10 @@ void AnimationController::onEnabled() {
   enabledBefore_ = true;
 }
 
-void AnimationController::frameStep() { advance(deltaTime()); }
+void AnimationController::frameStep() {
+  advance(deltaTime());
+  applyPose();
+}
 
 int AnimationController::parameterIndex(std::string_view name) const {
   if (!graph_) return -1;
@@ -108,8 +114,8 @@ int AnimationController::checkedParameter(std::string_view name, ParameterType t
   ParameterType actual = graph_->parameters[i].type;
   if (actual != type) {
     warnOnce(std::string("t:") + std::string(name), std::string(action) + " '" + std::string(name) + "': it is a " +
-                                                        parameterTypeName(actual) + " parameter, not a " + parameterTypeName(type) +
-                                                        "; ignored");
+                                                        parameterTypeName(actual) + " parameter, not a " +
+                                                        parameterTypeName(type) + "; ignored");
     return -1;
   }
   return i;
@@ -117,7 +123,8 @@ int AnimationController::checkedParameter(std::string_view name, ParameterType t
 
 void AnimationController::setFloat(std::string_view name, float value) {
   if (!std::isfinite(value)) {
-    warnOnce(std::string("nan:") + std::string(name), "setFloat '" + std::string(name) + "': not a finite number; ignored");
+    warnOnce(std::string("nan:") + std::string(name),
+             "setFloat '" + std::string(name) + "': not a finite number; ignored");
     return;
   }
   int i = checkedParameter(name, ParameterType::Float, "setFloat");
@@ -186,16 +193,57 @@ void AnimationController::play(std::string_view state, int layer, float normaliz
     warnOnce("s:" + std::string(state), "play: layer '" + l.name + "' has no state '" + std::string(state) + "'");
     return;
   }
-  double t = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) * l.states[s].length : 0.0;
+  if (!(normalizedTime >= 0.0f) && runs_[layer].state == s) return;
+  double t = std::isfinite(normalizedTime) && normalizedTime > 0.0f ? normalizedTime * l.states[s].length : 0.0;
   enter(static_cast<size_t>(layer), s, t);
 }
 
-void AnimationController::enter(size_t layer, int state, double time) {
+void AnimationController::enter(size_t layer, int state, double time, double fade) {
   LayerRun& r = runs_[layer];
+  if (fade > 0.0 && r.state >= 0) {
+    const bool midFade = r.fade > 0.0 && r.faded < r.fade;
+    // A fade begun during another starts from the pose last shown, so nothing jumps.
+    if (midFade && layer < held_.size() && !held_[layer].rotations.empty() && heldAlpha_[layer] > 0.0f) {
+      r.fromState = -1;
+      frozen_.resize(held_.size());
+      frozen_[layer] = held_[layer];
+    } else {
+      r.fromState = r.state;
+      r.fromTime = r.time;
+    }
+    r.fade = fade;
+    r.faded = 0.0;
+  } else {
+    r.fade = 0.0;
+    r.faded = 0.0;
+    r.fromState = -1;
+  }
   r.state = state;
   r.time = time;
   r.fresh = true;
   ++r.entries;
+}
+
+void AnimationController::crossFade(std::string_view state, float seconds, int layer) {
+  ensureBuilt();
+  if (layer < 0 || layer >= layerCount()) {
+    warnOnce("l:" + std::to_string(layer), "crossFade '" + std::string(state) + "': no layer " + std::to_string(layer));
+    return;
+  }
+  const AnimationLayer& l = graph_->layers[layer];
+  int s = stateIndex(l, state);
+  if (s < 0) {
+    warnOnce("s:" + std::string(state), "crossFade: layer '" + l.name + "' has no state '" + std::string(state) + "'");
+    return;
+  }
+  enter(static_cast<size_t>(layer), s, 0.0, std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f);
+}
+
+float AnimationController::fadeWeight(int layer) const {
+  if (layer < 0 || layer >= layerCount()) return 1.0f;
+  const LayerRun& r = runs_[layer];
+  if (!(r.fade > 0.0) || r.faded >= r.fade) return 1.0f;
+  return static_cast<float>(r.faded / r.fade);
 }
 
 void AnimationController::advance(float seconds) {
@@ -210,7 +258,13 @@ void AnimationController::advanceLayer(size_t index, double seconds) {
   if (r.state < 0) return;
   const AnimationLayer& layer = graph_->layers[index];
   const AnimationState& state = layer.states[r.state];
-  const double dt = seconds * std::max(0.0f, state.speed);
+  if (r.fade > 0.0 && r.faded < r.fade && seconds > 0.0) {
+    r.faded = std::min(r.fade, r.faded + seconds);
+    if (r.fromState >= 0)
+      r.fromTime +=
+          seconds * std::max(0.0f, layer.states[r.fromState].speed) * motionRate(motions_[index][r.fromState]);
+  }
+  const double dt = seconds * std::max(0.0f, state.speed) * motionRate(motions_[index][r.state]);
   if (!(dt > 0.0)) return;  // held: no time, no events, no transitions
 
   const double from = r.time;
@@ -227,7 +281,7 @@ void AnimationController::advanceLayer(size_t index, double seconds) {
     if (!conditionsHold(t)) continue;
     for (const TransitionCondition& c : t.conditions)
       if (c.kind == ConditionKind::TriggerSet) values_[parameterIndex(c.parameter)] = 0.0f;
-    enter(index, stateIndex(layer, t.to), 0.0);
+    enter(index, stateIndex(layer, t.to), 0.0, t.fade);
     return;
   }
 }
@@ -298,11 +352,285 @@ void AnimationController::callEvent(const AnimationLayer& layer, const Animation
                                      "': no behaviour on the object has that operation");
 }
 
+void AnimationController::Pose::resize(size_t n) {
+  rotations.assign(n, math::Quat(0.0f, 0.0f, 0.0f, 0.0f));
+  positions.assign(n, math::Vec3(0.0f));
+  rotationWeights.assign(n, 0.0f);
+}
+
+int AnimationController::clipIndex(const std::string& name) {
+  for (size_t i = 0; i < clips_.size(); ++i)
+    if (clips_[i].clip->name == name) return static_cast<int>(i);
+  AnimationLibrary* library = runtime().service<AnimationLibrary>();
+  std::shared_ptr<const AnimationClip> clip = library ? library->clip(name) : nullptr;
+  if (!clip) {
+    if (clipError_.empty())
+      clipError_ = library ? library->clipError(name) : "clip '" + name + "': no animation library in this runtime";
+    return -1;
+  }
+  BoundClip bound;
+  bound.clip = std::move(clip);
+  for (const BoneTrack& track : bound.clip->tracks) {
+    auto it = std::find_if(bones_.begin(), bones_.end(), [&](const Bone& b) { return b.name == track.bone; });
+    if (it == bones_.end()) {
+      bones_.push_back(Bone{track.bone, {}, math::Vec3(0.0f), math::kIdentity, false, false});
+      it = bones_.end() - 1;
+    }
+    it->rotates |= !track.rotations.empty();
+    it->moves |= !track.positions.empty();
+    bound.trackBone.push_back(static_cast<int>(it - bones_.begin()));
+  }
+  clips_.push_back(std::move(bound));
+  return static_cast<int>(clips_.size()) - 1;
+}
+
+AnimationController::Motion AnimationController::compile(const BlendNode& node) {
+  Motion m;
+  m.parameter = parameterIndex(node.parameter);  // checked to be a float when the data was read
+  for (const BlendChild& c : node.children) {
+    Motion child = c.blend.empty() ? Motion{} : compile(c.blend.front());
+    if (c.blend.empty()) child.clip = clipIndex(c.clip);
+    m.thresholds.push_back(c.threshold);
+    m.speeds.push_back(c.speed);
+    m.children.push_back(std::move(child));
+  }
+  return m;
+}
+
+AnimationController::Motion AnimationController::compile(const AnimationState& state) {
+  if (!state.blend.empty()) return compile(state.blend.front());
+  Motion m;
+  if (!state.clip.empty()) m.clip = clipIndex(state.clip);
+  return m;
+}
+
+void AnimationController::buildMotions() {
+  motions_.clear();
+  clips_.clear();
+  bones_.clear();
+  masks_.clear();
+  held_.clear();
+  heldAlpha_.clear();
+  frozen_.clear();
+  missingBones_.clear();
+  clipError_.clear();
+  bound_ = false;
+  if (!graph_) return;
+  for (const AnimationLayer& layer : graph_->layers) {
+    std::vector<Motion> states;
+    for (const AnimationState& state : layer.states) states.push_back(compile(state));
+    motions_.push_back(std::move(states));
+  }
+  // A bad clip was logged once by the library, naming its file; clipError() keeps it for this object.
+}
+
+void AnimationController::bindBones() {
+  bound_ = true;
+  missingBones_.clear();
+  masks_.assign(graph_ ? graph_->layers.size() : 0, std::vector<char>(bones_.size(), 1));
+  if (bones_.empty()) return;
+  scene::SceneObject* top = root.empty() ? &object() : object().findChild(root);
+  if (!top) {
+    log::error("AnimationController on '{}': its root '{}' is not a child of it; no bone is posed", object().path(),
+               root);
+    for (const Bone& b : bones_) missingBones_.push_back(b.name);
+    return;
+  }
+  // Depth first, in child order: the first object of a name is its bone.
+  auto find = [&](std::string_view name) -> scene::SceneObject* {
+    std::vector<scene::SceneObject*> stack(top->children().rbegin(), top->children().rend());
+    while (!stack.empty()) {
+      scene::SceneObject* o = stack.back();
+      stack.pop_back();
+      if (o->name() == name) return o;
+      stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
+    return nullptr;
+  };
+  for (Bone& b : bones_) {
+    scene::SceneObject* o = find(b.name);
+    b.object = o;
+    if (!o) {
+      missingBones_.push_back(b.name);
+      continue;
+    }
+    b.restPosition = o->localPosition();
+    b.restRotation = o->localRotation();
+  }
+  if (!missingBones_.empty()) {
+    std::string list;
+    for (const std::string& n : missingBones_) list += (list.empty() ? "'" : ", '") + n + "'";
+    log::error("AnimationController on '{}': the clips move bones {} that are not under '{}'; those are left alone",
+               object().path(), list, top->path());
+  }
+  for (size_t l = 0; l < graph_->layers.size(); ++l) {
+    const std::vector<std::string>& mask = graph_->layers[l].mask;
+    if (mask.empty()) continue;
+    std::vector<scene::SceneObject*> parts;
+    for (const std::string& name : mask) {
+      scene::SceneObject* o = find(name);
+      if (o)
+        parts.push_back(o);
+      else
+        warnOnce("m:" + name,
+                 "layer '" + graph_->layers[l].name + "': mask bone '" + name + "' is not under '" + top->path() + "'");
+    }
+    for (size_t i = 0; i < bones_.size(); ++i) {
+      scene::SceneObject* o = bones_[i].object.get();
+      masks_[l][i] = o && std::any_of(parts.begin(), parts.end(),
+                                      [&](scene::SceneObject* p) { return o == p || o->isDescendantOf(p); });
+    }
+  }
+}
+
+void AnimationController::unbindBones() {
+  if (!bound_) return;
+  for (const Bone& b : bones_) {
+    scene::SceneObject* o = b.object.get();
+    if (!o) continue;
+    if (b.rotates) o->setLocalRotation(b.restRotation);
+    if (b.moves) o->setLocalPosition(b.restPosition);
+  }
+  bound_ = false;
+}
+
+float AnimationController::parameterValue(const Motion& m) const {
+  return m.parameter >= 0 && static_cast<size_t>(m.parameter) < values_.size() ? values_[m.parameter] : 0.0f;
+}
+
+namespace {
+
+// The two children a 1D blend mixes at `v`, and the share of the second.
+void segment(const std::vector<float>& thresholds, float v, size_t& a, size_t& b, float& f) {
+  const size_t n = thresholds.size();
+  a = b = 0;
+  f = 0.0f;
+  if (n == 1 || !(v > thresholds.front())) return;
+  if (v >= thresholds.back()) {
+    a = b = n - 1;
+    return;
+  }
+  size_t i = 0;
+  while (i + 2 < n && v >= thresholds[i + 1]) ++i;
+  a = i;
+  b = i + 1;
+  f = (v - thresholds[i]) / (thresholds[i + 1] - thresholds[i]);
+}
+
+}  // namespace
+
+float AnimationController::motionRate(const Motion& m) const {
+  if (m.children.empty()) return 1.0f;
+  size_t a = 0, b = 0;
+  float f = 0.0f;
+  segment(m.thresholds, parameterValue(m), a, b, f);
+  return (1.0f - f) * m.speeds[a] * motionRate(m.children[a]) + f * m.speeds[b] * motionRate(m.children[b]);
+}
+
+void AnimationController::accumulate(const Motion& m, double normalized, bool loop, float weight, Pose& pose) const {
+  if (!(weight > 0.0f)) return;
+  if (m.clip >= 0) {
+    const BoundClip& bc = clips_[m.clip];
+    const float t = clipTime(normalized, loop, bc.clip->length);
+    for (size_t k = 0; k < bc.clip->tracks.size(); ++k) {
+      const BoneTrack& track = bc.clip->tracks[k];
+      const int bone = bc.trackBone[k];
+      if (!track.rotations.empty()) {
+        math::Quat q = sampleRotation(track.rotations, t);
+        // One hemisphere for the whole sum, or opposite signs would cancel out.
+        if (pose.rotationWeights[bone] > 0.0f && glm::dot(pose.rotations[bone], q) < 0.0f) q = -q;
+        pose.rotations[bone] += q * weight;
+        pose.rotationWeights[bone] += weight;
+      }
+      if (!track.positions.empty()) pose.positions[bone] += samplePosition(track.positions, t) * weight;
+    }
+    return;
+  }
+  if (m.children.empty()) return;
+  size_t a = 0, b = 0;
+  float f = 0.0f;
+  segment(m.thresholds, parameterValue(m), a, b, f);
+  accumulate(m.children[a], normalized, loop, weight * (1.0f - f), pose);
+  if (b != a) accumulate(m.children[b], normalized, loop, weight * f, pose);
+}
+
+bool AnimationController::sampleState(size_t layer, int state, double time, Pose& pose) const {
+  if (state < 0) return false;
+  const Motion& m = motions_[layer][state];
+  if (!m.posesBones()) return false;
+  const AnimationState& s = graph_->layers[layer].states[state];
+  pose.resize(bones_.size());
+  accumulate(m, time / s.length, s.loop, 1.0f, pose);
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    math::Quat& q = pose.rotations[i];
+    const float rest = 1.0f - pose.rotationWeights[i];  // bones a mixed-in clip leaves at rest
+    if (rest > 0.0f) q += (q.w < 0.0f ? -math::kIdentity : math::kIdentity) * rest;
+    const float len = glm::length(q);
+    q = len > 1e-6f ? q / len : math::kIdentity;
+  }
+  return true;
+}
+
+void AnimationController::applyPose() {
+  ensureBuilt();
+  if (!graph_ || bones_.empty()) return;
+  if (!bound_) bindBones();
+  const size_t n = bones_.size();
+  out_.resize(n);
+  for (size_t i = 0; i < n; ++i) out_.rotations[i] = math::kIdentity;
+  held_.resize(runs_.size());
+  heldAlpha_.resize(runs_.size(), 0.0f);
+  for (size_t l = 0; l < runs_.size(); ++l) {
+    const LayerRun& r = runs_[l];
+    Pose& pose = held_[l];  // sampled in place: it is also what a fade begun mid-fade starts from
+    const bool hasTarget = sampleState(l, r.state, r.time, pose);
+    float alpha = hasTarget ? 1.0f : 0.0f;
+    if (r.fade > 0.0 && r.faded < r.fade) {
+      const float w = static_cast<float>(r.faded / r.fade);
+      const Pose* from = nullptr;
+      if (r.fromState >= 0) {
+        if (sampleState(l, r.fromState, r.fromTime, source_)) from = &source_;
+      } else if (l < frozen_.size() && frozen_[l].rotations.size() == n) {
+        from = &frozen_[l];
+      }
+      if (from && hasTarget) {
+        // The normalised blend: the poses are close, and it is the cost that lets many figures fade at once.
+        for (size_t i = 0; i < n; ++i) {
+          pose.rotations[i] = math::lerp(from->rotations[i], pose.rotations[i], w);
+          pose.positions[i] = math::lerp(from->positions[i], pose.positions[i], w);
+        }
+      } else if (from) {
+        pose = *from;
+        alpha = 1.0f - w;
+      } else {
+        alpha = hasTarget ? w : 0.0f;
+      }
+    }
+    heldAlpha_[l] = alpha;
+    const float a = alpha * graph_->layers[l].weight;
+    if (!(a > 0.0f)) continue;
+    const std::vector<char>& mask = masks_[l];
+    for (size_t i = 0; i < n; ++i) {
+      if (!mask[i]) continue;
+      out_.rotations[i] = a >= 1.0f ? pose.rotations[i] : math::lerp(out_.rotations[i], pose.rotations[i], a);
+      out_.positions[i] = a >= 1.0f ? pose.positions[i] : math::lerp(out_.positions[i], pose.positions[i], a);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Bone& b = bones_[i];
+    scene::SceneObject* o = b.object.get();
+    if (!o) continue;
+    if (b.rotates) o->setLocalRotation(b.restRotation * out_.rotations[i]);
+    if (b.moves) o->setLocalPosition(b.restPosition + out_.positions[i]);
+  }
+}
+
 void AnimationController::describe(scene::ClassBuilder<AnimationController>& c) {
   c.field("controller", &AnimationController::controller)
       .field("parameters", &AnimationController::parameters)
       .field("layers", &AnimationController::layers)
-      .field("speed", &AnimationController::speed);
+      .field("speed", &AnimationController::speed)
+      .field("root", &AnimationController::root);
 }
 
 }  // namespace hw::animation

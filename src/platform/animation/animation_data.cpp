@@ -64,14 +64,53 @@ std::vector<X> list(const nlohmann::json& j, const char* key, LoadContext& ctx) 
 
 }  // namespace
 
-void FieldCodec<animation::AnimationState>::load(animation::AnimationState& v, const nlohmann::json& j, LoadContext&) {
-  onlyKeys(j, "state", {"name", "length", "loop", "speed"});
+void FieldCodec<animation::BlendNode>::load(animation::BlendNode& v, const nlohmann::json& j, LoadContext& ctx) {
+  onlyKeys(j, "blend", {"parameter", "children"});
+  animation::BlendNode node;
+  node.parameter = text(j, "blend", "parameter", true);
+  auto children = j.find("children");
+  if (children == j.end() || !children->is_array() || children->empty())
+    throw FieldError("on '" + node.parameter + "': 'children' expects a list of {\"threshold\": n, \"clip\": name}");
+  for (const auto& cj : *children) {
+    onlyKeys(cj, "blend child", {"threshold", "clip", "blend", "speed"});
+    animation::BlendChild c;
+    if (!cj.contains("threshold")) throw FieldError("on '" + node.parameter + "': every child needs a 'threshold'");
+    c.threshold = number(cj, "blend child", "threshold", 0.0f);
+    c.clip = text(cj, "blend child", "clip", false);
+    c.speed = number(cj, "blend child", "speed", 1.0f);
+    if (c.speed < 0.0f) throw FieldError("on '" + node.parameter + "': a child's 'speed' expects 0 or more");
+    if (cj.contains("blend")) {
+      c.blend.resize(1);
+      load(c.blend[0], cj["blend"], ctx);
+    }
+    if (c.clip.empty() == c.blend.empty())
+      throw FieldError("on '" + node.parameter + "': each child gives either a 'clip' or a nested 'blend'");
+    if (!node.children.empty() && !(c.threshold > node.children.back().threshold))
+      throw FieldError("on '" + node.parameter + "': thresholds must rise from child to child");
+    node.children.push_back(std::move(c));
+  }
+  v = std::move(node);
+}
+
+void FieldCodec<animation::AnimationState>::load(animation::AnimationState& v, const nlohmann::json& j,
+                                                 LoadContext& ctx) {
+  onlyKeys(j, "state", {"name", "length", "loop", "speed", "clip", "blend"});
   animation::AnimationState s;
   s.name = text(j, "state", "name", true);
   s.length = number(j, "state", "length", 1.0f);
   if (s.length <= 0.0f) throw FieldError("state '" + s.name + "': 'length' expects seconds above 0");
   s.loop = flag(j, "state", "loop", false);
   s.speed = number(j, "state", "speed", 1.0f);
+  s.clip = text(j, "state", "clip", false);
+  if (j.contains("blend")) {
+    if (!s.clip.empty()) throw FieldError("state '" + s.name + "': has both a 'clip' and a 'blend'; give one");
+    try {
+      s.blend.resize(1);
+      FieldCodec<animation::BlendNode>::load(s.blend[0], j["blend"], ctx);
+    } catch (const FieldError& e) {
+      throw FieldError("state '" + s.name + "': blend: " + e.what());
+    }
+  }
   v = std::move(s);
 }
 
@@ -130,7 +169,7 @@ void FieldCodec<animation::TransitionCondition>::load(animation::TransitionCondi
 
 void FieldCodec<animation::AnimationTransition>::load(animation::AnimationTransition& v, const nlohmann::json& j,
                                                       LoadContext& ctx) {
-  onlyKeys(j, "transition", {"from", "to", "conditions", "exitTime"});
+  onlyKeys(j, "transition", {"from", "to", "conditions", "exitTime", "fade"});
   animation::AnimationTransition t;
   t.from = text(j, "transition", "from", true);
   t.to = text(j, "transition", "to", true);
@@ -138,6 +177,8 @@ void FieldCodec<animation::AnimationTransition>::load(animation::AnimationTransi
   t.exitTime = number(j, "transition", "exitTime", -1.0f);
   if (j.contains("exitTime") && t.exitTime < 0.0f)
     throw FieldError("transition " + t.from + " -> " + t.to + ": 'exitTime' expects a normalised time of 0 or more");
+  t.fade = number(j, "transition", "fade", 0.0f);
+  if (t.fade < 0.0f) throw FieldError("transition " + t.from + " -> " + t.to + ": 'fade' expects seconds of 0 or more");
   if (t.conditions.empty() && !t.hasExitTime())
     throw FieldError("transition " + t.from + " -> " + t.to +
                      ": needs conditions or an exitTime (otherwise it would fire every frame)");
@@ -156,13 +197,16 @@ void FieldCodec<animation::AnimationEvent>::load(animation::AnimationEvent& v, c
 
 void FieldCodec<animation::AnimationLayer>::load(animation::AnimationLayer& v, const nlohmann::json& j,
                                                  LoadContext& ctx) {
-  onlyKeys(j, "layer", {"name", "defaultState", "states", "transitions", "events"});
+  onlyKeys(j, "layer", {"name", "defaultState", "states", "transitions", "events", "mask", "weight"});
   animation::AnimationLayer l;
   l.name = text(j, "layer", "name", false);
   l.defaultState = text(j, "layer", "defaultState", false);
   l.states = list<animation::AnimationState>(j, "states", ctx);
   l.transitions = list<animation::AnimationTransition>(j, "transitions", ctx);
   l.events = list<animation::AnimationEvent>(j, "events", ctx);
+  l.mask = list<std::string>(j, "mask", ctx);
+  l.weight = number(j, "layer", "weight", 1.0f);
+  if (l.weight < 0.0f || l.weight > 1.0f) throw FieldError("layer '" + l.name + "': 'weight' expects 0 to 1");
   const std::string where = "layer '" + l.name + "': ";
   if (l.states.empty()) throw FieldError(where + "needs at least one state");
   auto known = [&](const std::string& name) {
@@ -170,7 +214,8 @@ void FieldCodec<animation::AnimationLayer>::load(animation::AnimationLayer& v, c
   };
   for (size_t i = 0; i < l.states.size(); ++i)
     for (size_t k = i + 1; k < l.states.size(); ++k)
-      if (l.states[i].name == l.states[k].name) throw FieldError(where + "state '" + l.states[i].name + "' is declared twice");
+      if (l.states[i].name == l.states[k].name)
+        throw FieldError(where + "state '" + l.states[i].name + "' is declared twice");
   if (!l.defaultState.empty() && !known(l.defaultState))
     throw FieldError(where + "defaultState '" + l.defaultState + "' is not one of its states");
   for (const auto& t : l.transitions) {

@@ -13,6 +13,19 @@ class NoReferences : public scene::LoadContext {
   scene::SceneObject* resolveTemplate(std::string_view) override { return nullptr; }
 };
 
+std::string checkBlend(const BlendNode& node, const std::vector<AnimationParameter>& params, const std::string& where) {
+  auto p = std::find_if(params.begin(), params.end(), [&](const auto& x) { return x.name == node.parameter; });
+  if (p == params.end()) return where + "blends by '" + node.parameter + "', which is not a declared parameter";
+  if (p->type != ParameterType::Float)
+    return where + "blends by '" + node.parameter + "', which is not a float parameter";
+  for (const BlendChild& c : node.children)
+    for (const BlendNode& nested : c.blend) {
+      std::string problem = checkBlend(nested, params, where);
+      if (!problem.empty()) return problem;
+    }
+  return {};
+}
+
 }  // namespace
 
 std::string checkGraph(const AnimationGraph& graph) {
@@ -35,6 +48,11 @@ std::string checkGraph(const AnimationGraph& graph) {
           return where + "'set' needs a trigger parameter; '" + c.parameter + "' is not one";
       }
     }
+    for (const AnimationState& state : layer.states)
+      for (const BlendNode& node : state.blend) {
+        std::string problem = checkBlend(node, params, "layer '" + layer.name + "': state '" + state.name + "' ");
+        if (!problem.empty()) return problem;
+      }
     for (const AnimationEvent& e : layer.events) {
       auto s = std::find_if(layer.states.begin(), layer.states.end(), [&](const auto& x) { return x.name == e.state; });
       if (s != layer.states.end() && e.time > s->length)

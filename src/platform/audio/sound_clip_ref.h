@@ -2,7 +2,7 @@
 // A field naming a sound clip. Scene files write the clip's name ("footstep"); the mixer's
 // library resolves it to content/sounds/NAME.wav or a built-in clip when it is played.
 
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field_codec_fwd.h"
 
 #include <string>
 
@@ -25,14 +25,7 @@ namespace hw::scene {
 /// Written as the clip's name, or null for none.
 template <>
 struct FieldCodec<audio::SoundClipRef> {
-  static void load(audio::SoundClipRef& v, const nlohmann::json& j, LoadContext&) {
-    if (j.is_null()) {
-      v.name.clear();
-      return;
-    }
-    if (!j.is_string()) throw FieldError("expects a sound clip name (\"footstep\") or null");
-    v.name = j.get<std::string>();
-  }
+  static void load(audio::SoundClipRef& v, const nlohmann::json& j, LoadContext& ctx);
   static void copy(const audio::SoundClipRef& s, audio::SoundClipRef& d, const CopyContext&) { d = s; }
 };
 

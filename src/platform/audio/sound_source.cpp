@@ -71,3 +71,16 @@ void SoundSource::describe(scene::ClassBuilder<SoundSource>& c) {
 }
 
 }  // namespace hw::audio
+
+namespace hw::scene {
+
+void FieldCodec<audio::SoundClipRef>::load(audio::SoundClipRef& v, const nlohmann::json& j, LoadContext&) {
+  if (j.is_null()) {
+    v.name.clear();
+    return;
+  }
+  if (!j.is_string()) throw FieldError("expects a sound clip name (\"footstep\") or null");
+  v.name = j.get<std::string>();
+}
+
+}  // namespace hw::scene

@@ -2,6 +2,7 @@
 
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/scene_runtime.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -29,7 +30,7 @@ void CollisionShape::refresh() {
 }
 
 void CollisionShape::onEnabled() {
-  if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->addShape(*this);
+  if (PhysicsWorld* w = runtime().service<PhysicsWorld>()) w->addShape(*this);
 }
 
 void CollisionShape::onDisabled() {
@@ -38,7 +39,7 @@ void CollisionShape::onDisabled() {
 
 void CollisionShape::onDestroyed() {
   if (world_) world_->removeShape(*this);
-  if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->forgetShape(*this);
+  if (PhysicsWorld* w = runtime().service<PhysicsWorld>()) w->forgetShape(*this);
 }
 
 }  // namespace hw::physics

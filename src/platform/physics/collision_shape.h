@@ -62,6 +62,9 @@ class CollisionShape : public scene::Component {
 
  private:
   friend class PhysicsWorld;
+  friend class BodySet;
+  friend class ContactTracker;
+  friend class StaticBake;
   friend class PhysicsBody;
 
   PhysicsWorld* world_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/physics/joint.h"
 
 #include "platform/physics/physics_world.h"
+#include "platform/scene/scene_runtime.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -13,7 +14,7 @@ Joint::~Joint() {
 }
 
 void Joint::onEnabled() {
-  if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->addJoint(*this);
+  if (PhysicsWorld* w = runtime().service<PhysicsWorld>()) w->addJoint(*this);
 }
 
 void Joint::onDisabled() {

@@ -50,6 +50,7 @@ class Joint : public scene::Component {
 
  private:
   friend class PhysicsWorld;
+  friend class BodySet;
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btTypedConstraint> constraint_;
   PhysicsBody* bodyA_ = nullptr;  // the bodies the constraint joins while it exists

@@ -2,11 +2,27 @@
 
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/scene_runtime.h"
 #include "platform/scene/scene_object.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hw::physics {
+
+namespace {
+
+// Drag is converted for the fixed step the runtime uses (seconds).
+constexpr float kDampingStep = 0.02f;
+
+// Bullet damps by a fraction per second; our drag divides velocity by (1 + drag * dt) each step.
+float bulletDamping(float drag, float step) {
+  if (drag <= 0.0f) return 0.0f;
+  float keep = std::pow(1.0f + drag * step, -1.0f / step);
+  return std::clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+}  // namespace
 
 PhysicsBody::PhysicsBody() = default;
 
@@ -15,7 +31,7 @@ PhysicsBody::~PhysicsBody() {
 }
 
 void PhysicsBody::onEnabled() {
-  if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->addBody(*this);
+  if (PhysicsWorld* w = runtime().service<PhysicsWorld>()) w->addBody(*this);
 }
 
 void PhysicsBody::onDisabled() {
@@ -147,6 +163,34 @@ void PhysicsBody::addExplosionForce(float force, const math::Vec3& centre, float
   math::Vec3 direction = math::normalizedOrZero(position - from);
   if (direction == math::Vec3(0.0f)) direction = math::kUp;
   addForce(direction * (force * (1.0f - distance / radius)), mode);
+}
+
+void PhysicsBody::applyMaterial() {
+  if (!rigidBody_) return;
+  btRigidBody& rb = *rigidBody_;
+  rb.setLinearFactor(toBt(linearFactor()));
+  rb.setAngularFactor(toBt(angularFactor()));
+  rb.setDamping(bulletDamping(drag_, kDampingStep), bulletDamping(angularDrag_, kDampingStep));
+  rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (kinematic_) {
+    rb.setMassProps(0.0f, btVector3(0, 0, 0));
+    rb.setCollisionFlags((rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rb.setActivationState(DISABLE_DEACTIVATION);
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    btVector3 inertia(0, 0, 0);
+    if (!children_.empty())
+      rb.getCollisionShape()->calculateLocalInertia(mass_, inertia);
+    else
+      inertia = btVector3(mass_ / 6.0f, mass_ / 6.0f, mass_ / 6.0f);  // a unit cube: turns, but touches nothing
+    rb.setCollisionFlags(rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+    rb.setMassProps(mass_, inertia);
+    if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+  }
+  rb.updateInertiaTensor();
+  math::Vec3 g = world_ ? world_->gravity() : math::Vec3(0.0f, -9.81f, 0.0f);
+  rb.setGravity(toBt(useGravity_ && !kinematic_ ? g : math::Vec3(0.0f)));
 }
 
 bool PhysicsBody::isSleeping() const { return rigidBody_ && world_ && rigidBody_->getActivationState() == ISLAND_SLEEPING; }

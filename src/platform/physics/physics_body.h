@@ -84,6 +84,9 @@ class PhysicsBody : public scene::Component {
 
  private:
   friend class PhysicsWorld;
+  friend class BodySet;
+  friend class ContactTracker;
+  friend class StaticBake;
   friend class CollisionShape;
 
   void applyMaterial();   // damping, factors, gravity, mass: the switches above

@@ -2,49 +2,33 @@
 // The physics service: one Bullet dynamics world per scene runtime. Components add themselves
 // when they become enabled and active and leave when disabled or destroyed. Each fixed step it
 // pushes transforms written by code, steps Bullet, pulls dynamic bodies back into their objects
-// and diffs contacts into enter / stay / exit hooks.
+// and diffs contacts into enter / stay / exit hooks. The work is split by concern: BodySet
+// (members and transforms), ContactTracker (the contact diff), WorldQueries (casts).
 
 #include "platform/math/math.h"
-#include "platform/scene/contact.h"
-#include "platform/scene/object_ref.h"
+#include "platform/physics/hit_record.h"
 #include "platform/scene/service.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class btDiscreteDynamicsWorld;
-class btDefaultCollisionConfiguration;
-class btCollisionDispatcher;
-class btDbvtBroadphase;
-class btSequentialImpulseConstraintSolver;
-class btCollisionObject;
 
 namespace hw::scene {
-class SceneObject;
 class SceneRuntime;
-}  // namespace hw::scene
+}
 
 namespace hw::physics {
 
+struct BulletWorld;
+class BodySet;
 class CollisionShape;
-class PhysicsBody;
+class ContactTracker;
 class Joint;
-
-/// What a cast hit. Empty (hit() false) when nothing was hit.
-struct HitRecord {
-  math::Vec3 point{0.0f};
-  math::Vec3 normal{0.0f};
-  float distance = 0.0f;                // metres from the cast origin
-  CollisionShape* collider = nullptr;   // valid for the frame of the query
-  scene::ObjectRef colliderObjectRef;   // the collider's own scene object
-  scene::ObjectRef objectRef;           // the object of the collider's body, else the collider's object
-
-  bool hit() const { return collider != nullptr && objectRef.get() != nullptr; }
-  scene::SceneObject* object() const { return collider ? objectRef.get() : nullptr; }
-  scene::SceneObject* colliderObject() const { return collider ? colliderObjectRef.get() : nullptr; }
-};
+class PhysicsBody;
+class WorldQueries;
 
 class PhysicsWorld : public scene::Service {
  public:
@@ -52,9 +36,6 @@ class PhysicsWorld : public scene::Service {
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-  /// The runtime's physics world, or nullptr when none was installed.
-  static PhysicsWorld* of(scene::SceneRuntime& runtime);
 
   // Queries see solid colliders only (never triggers or disabled shapes). Directions need not be
   // normalised (a zero direction hits nothing); maxDistance may be infinity.
@@ -66,6 +47,14 @@ class PhysicsWorld : public scene::Service {
   HitRecord sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const;
   /// Solid colliders touching or inside the sphere, each once, in world order.
   std::vector<CollisionShape*> overlapSphere(math::Vec3 centre, float radius) const;
+
+  /// Rays and lines test the static boxes through one baked mesh (on by default). The bake is
+  /// rebuilt at the first cast after a step with no static collider added, removed or moved;
+  /// until then casts test every collider. Turning it off gives the same hits, slower.
+  void setStaticBake(bool on);
+  bool staticBake() const;
+  /// Static boxes the next ray cast finds in the bake (0 while it waits for a rebuild or is off).
+  size_t bakedColliderCount() const;
 
   void setGravity(math::Vec3 gravity);  // metres per second squared
   math::Vec3 gravity() const { return gravity_; }
@@ -80,11 +69,12 @@ class PhysicsWorld : public scene::Service {
   void setAutoSyncTransforms(bool on) { autoSync_ = on; }
   bool autoSyncTransforms() const { return autoSync_; }
 
-  btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
-  size_t bodyCount() const { return bodies_.size(); }
+  btDiscreteDynamicsWorld& bulletWorld();
+  size_t bodyCount() const;
   size_t trackedCount() const;  // bodies and standalone colliders whose transforms are watched
 
-  void installed(scene::SceneRuntime& runtime) override { runtime_ = &runtime; }
+  /// Components already live in the runtime join the world at once.
+  void installed(scene::SceneRuntime& runtime) override;
   void physicsStep(scene::SceneRuntime& runtime, float step) override;
 
   // Called by the components.
@@ -98,76 +88,18 @@ class PhysicsWorld : public scene::Service {
   void removeJoint(Joint& joint);
 
  private:
-  struct Tracked;
-  struct Node;
-  struct Pair;
-  struct PairKey {
-    const CollisionShape* a;
-    const CollisionShape* b;
-    bool operator==(const PairKey&) const = default;
-  };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const;
-  };
-  struct IgnorePair {
-    CollisionShape* a;
-    CollisionShape* b;
-  };
+  /// The count of transform writes the sync compares against; the one place that reads it.
+  uint64_t transformWrites() const;
+  void noteRuntime(scene::SceneRuntime& runtime) { runtime_ = &runtime; }
 
-  PhysicsBody* findOwnerBody(const CollisionShape& shape) const;
-  void attachStandalone(CollisionShape& shape);
-  void detachStandalone(CollisionShape& shape);
-  void detachFromBody(CollisionShape& shape);
-  void rebuildBody(PhysicsBody& body);
-  void addBodyToBullet(PhysicsBody& body);
-  void track(CollisionShape* shape, PhysicsBody* body, scene::SceneObject& object);
-  void untrack(int& index);
-  int acquireNode(scene::SceneObject& object);
-  void releaseNode(int node);
-  void syncNow();
-  void applyTracked(Tracked& t);
-  void pullBodies();
-  void buildPendingJoints();
-  void dropJointsOf(PhysicsBody& body);
-  void collectContacts();
-  void dropPairsOf(CollisionShape& shape);
-  void applyIgnores(const CollisionShape& shape);
-  void setIgnore(const CollisionShape& a, const CollisionShape& b, bool ignore);
-  btCollisionObject* collisionObjectOf(const CollisionShape& shape) const;
-  CollisionShape* shapeAt(const btCollisionObject* object, int childIndex) const;
-  HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
-  void deliver(const Pair& pair, int phase) const;
-  void fillDetails(Pair& pair) const;
-
-  std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<BulletWorld> bullet_;
+  std::unique_ptr<BodySet> bodies_;
+  std::unique_ptr<ContactTracker> contacts_;
+  std::unique_ptr<WorldQueries> queries_;
+  scene::SceneRuntime* runtime_ = nullptr;  // the runtime whose objects are members
+  uint64_t staticsAtLastStep_ = 0;          // BodySet::staticRevision() at the last step
   math::Vec3 gravity_{0.0f, -9.81f, 0.0f};
   bool autoSync_ = true;
-  const scene::SceneRuntime* runtime_ = nullptr;
-
-  std::vector<Tracked> tracked_;  // objects whose transforms Bullet follows
-  // The tracked objects and their ancestors, each once: moves are found by comparing local values,
-  // so a poll never walks a hierarchy to compute world transforms.
-  std::vector<Node> nodes_;
-  std::vector<int> freeNodes_;
-  std::unordered_map<const scene::SceneObject*, int> nodeOf_;
-  std::vector<int> pulledNodes_;  // bodies the last step moved: their descendants follow
-  uint32_t pollEpoch_ = 0;
-  uint64_t seenTransformWrites_ = ~uint64_t{0};  // SceneObject::transformWrites() at the last sync
-  std::vector<PhysicsBody*> bodies_;      // in the world, in the order they were added
-  std::vector<PhysicsBody*> pullOrder_;   // dynamic bodies, parents before children
-  bool pullOrderDirty_ = false;
-  std::vector<Joint*> joints_;
-  bool jointsPending_ = false;
-  std::vector<IgnorePair> ignores_;
-
-  std::vector<Pair> pairs_;  // touching pairs of the last step, in Bullet's manifold order
-  std::unordered_map<PairKey, size_t, PairKeyHash> pairIndex_;
-  std::vector<Pair> nextPairs_;  // scratch for the next step's pairs, kept for its capacity
-  std::unordered_map<PairKey, size_t, PairKeyHash> nextPairIndex_;
 };
 
 }  // namespace hw::physics

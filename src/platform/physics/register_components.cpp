@@ -22,17 +22,4 @@ void registerClasses(scene::ComponentRegistry& registry) {
   registry.add<HingeJoint>();
 }
 
-PhysicsWorld& install(scene::SceneRuntime& runtime) {
-  if (PhysicsWorld* existing = PhysicsWorld::of(runtime)) return *existing;
-  PhysicsWorld& world = runtime.emplaceService<PhysicsWorld>();
-  // Bodies first, so colliders find their body as they join.
-  for (PhysicsBody* b : runtime.findComponents<PhysicsBody>())
-    if (b->isActiveAndEnabled()) world.addBody(*b);
-  for (CollisionShape* s : runtime.findComponents<CollisionShape>())
-    if (s->isActiveAndEnabled()) world.addShape(*s);
-  for (Joint* j : runtime.findComponents<Joint>())
-    if (j->isActiveAndEnabled()) world.addJoint(*j);
-  return world;
-}
-
 }  // namespace hw::physics

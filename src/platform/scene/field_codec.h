@@ -4,6 +4,7 @@
 
 #include "platform/math/math.h"
 #include "platform/scene/class_info.h"
+#include "platform/scene/field_codec_fwd.h"
 #include "platform/scene/object_ref.h"
 #include "platform/scene/scene_object.h"
 
@@ -15,8 +16,6 @@
 
 namespace hw::scene {
 
-template <class M, class Enable = void>
-struct FieldCodec;
 
 template <>
 struct FieldCodec<bool> {

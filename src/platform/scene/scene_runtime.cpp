@@ -23,6 +23,7 @@ SceneRuntime::SceneRuntime(Options options)
     store_ = options.store;
   } else {
     ownStore_ = store::SettingsStore::inMemory();
+    ownStore_->setTrace(&trace_);
     store_ = ownStore_.get();
   }
 }

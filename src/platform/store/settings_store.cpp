@@ -97,13 +97,19 @@ void SettingsStore::markWritten(std::string_view key, Slot& slot) {
     slot.dirty = true;
     ++dirtyCount_;
   }
-  log::Trace* current = log::currentTrace();
-  if (!current || !current->isOpen()) return;
-  log::Trace& trace = *current;  // building the event costs allocations; skip it when nobody reads it
+  // Building the event costs allocations; skip it when nobody reads it.
+  if (!trace_ || !trace_->isOpen()) return;
+  const double wall = monotonicSeconds();
   if (slot.type == ValueType::Int)
-    trace.emit("store_write", {{"key", key}, {"type", "int"}, {"value", slot.intValue}});
+    trace_->emit("store_write", {{"key", key}, {"type", "int"}, {"value", slot.intValue}, {"wall", wall}});
   else
-    trace.emit("store_write", {{"key", key}, {"type", "float"}, {"value", traceNumber(slot.floatValue)}});
+    trace_->emit("store_write",
+                 {{"key", key}, {"type", "float"}, {"value", traceNumber(slot.floatValue)}, {"wall", wall}});
+}
+
+void SettingsStore::setTrace(log::Trace* trace) {
+  trace_ = trace;
+  if (writer_) writer_->setTrace(trace);
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::entries() const {
@@ -114,7 +120,7 @@ std::vector<SettingsStore::Entry> SettingsStore::entries() const {
   return list;
 }
 
-void SettingsStore::handOver() {
+void SettingsStore::handOver(bool retry) {
   std::vector<StoredValue> rows;
   rows.reserve(dirtyCount_);
   for (auto& [key, slot] : values_) {
@@ -123,7 +129,18 @@ void SettingsStore::handOver() {
     rows.push_back({key, slot.type, slot.intValue, slot.floatValue});
   }
   dirtyCount_ = 0;
-  if (writer_) writer_->submit(std::move(rows));
+  if (!writer_) return;
+  ++handOvers_;
+  if (trace_ && trace_->isOpen()) {
+    nlohmann::json keys = nlohmann::json::array();
+    for (const StoredValue& row : rows) keys.push_back(row.key);
+    // "handover" numbers them as the disk-write lines' "handovers" counts them.
+    trace_->emit("store_handover", {{"handover", handOvers_},
+                                    {"keys", std::move(keys)},
+                                    {"retry", retry},
+                                    {"wall", monotonicSeconds()}});
+  }
+  writer_->submit(std::move(rows));
 }
 
 void SettingsStore::logReports() {
@@ -138,19 +155,19 @@ void SettingsStore::logReports() {
 
 void SettingsStore::tick(double wallSeconds) {
   logReports();
-  if (!clockStarted_) {
-    clockStarted_ = true;
-    lastHandOver_ = wallSeconds;
-    return;
-  }
-  if (dirtyCount_ == 0 || wallSeconds - lastHandOver_ < kWriteInterval) return;
-  handOver();
+  // A failed write is retried at the same pace as new values, and without one: its rows wait
+  // in the writer's queue, where nothing else would send them while no key changes.
+  const bool retry = writer_ && writer_->retryPending();
+  if (dirtyCount_ == 0 && !retry) return;
+  if (handedOver_ && wallSeconds - lastHandOver_ < kWriteInterval) return;
+  handOver(retry);
+  handedOver_ = true;
   lastHandOver_ = wallSeconds;
 }
 
 bool SettingsStore::flush() {
   // Hands over even with nothing dirty, so rows of a failed write are retried.
-  handOver();
+  handOver(writer_ && writer_->retryPending());
   return waitForWriter();
 }
 

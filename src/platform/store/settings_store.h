@@ -3,6 +3,8 @@
 // An absent key reads 0. Every get and set works on memory only; dirty keys reach the disk
 // in one SQLite transaction, at most every 2 s from tick() and at once from flush(), and
 // the SQLite work itself runs on a writer thread so the frame never waits for the disk.
+// A value is on disk at most kWriteInterval, a tick and one transaction after it was set,
+// which keeps it safe from a kill 3 s later.
 //
 // Threading: a store is used from one thread (the engine's main thread). Only the writer
 // thread it owns touches the database connection.
@@ -18,6 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace hw::log {
+class Trace;
+}
+
 namespace hw::store {
 
 class StoreWriter;
@@ -31,7 +37,9 @@ class SettingsStore {
 
   /// Opens or creates <dir>/settings.db, creating `dir`. A damaged file is renamed aside
   /// (settings.db.damaged-YYYYMMDD-HHMMSS, with its -wal and -shm) with one error line,
-  /// and a fresh file is used; if no file can be made the store runs in memory. Never throws.
+  /// and a fresh file is used; if no file can be made the store runs in memory. A file or
+  /// folder the permissions keep from us is left in place with one error line, and the store
+  /// runs in memory on what could be read. Never throws.
   static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dir);
   /// A store with no file behind it (tests, or the fallback of open()).
   static std::unique_ptr<SettingsStore> inMemory();
@@ -54,14 +62,20 @@ class SettingsStore {
   std::vector<Entry> entries() const;
 
   /// Called between frames with a monotonic wall clock (seconds). Hands the dirty keys to
-  /// the writer once kWriteInterval has passed since the last hand-over (the first call
-  /// only starts the clock). Never waits for the disk.
+  /// the writer, and retries the rows of a failed write, when kWriteInterval has passed since
+  /// the last hand-over; the first hand-over does not wait. Never waits for the disk.
   void tick(double wallSeconds);
   /// Hands the dirty keys to the writer and waits until everything handed over is on disk.
   /// Returns false when a write failed (already logged; the keys are retried next time).
   bool flush();
   /// Waits for the batches already handed over, without handing over new ones.
   bool waitForWriter();
+
+  /// Where sets, hand-overs and disk writes are traced; nullptr (the default) for none.
+  /// Disk-write lines come from the writer thread; the writes of hand-overs made before
+  /// this call still go to the old trace, and are done when it returns. Unset it before the
+  /// trace goes away.
+  void setTrace(log::Trace* trace);
 
   /// Keys changed since they were last handed to the writer.
   std::size_t pendingKeys() const { return dirtyCount_; }
@@ -88,13 +102,15 @@ class SettingsStore {
   SettingsStore();
   Slot& slotFor(std::string_view key);
   void markWritten(std::string_view key, Slot& slot);
-  void handOver();
+  void handOver(bool retry);
   void logReports();
 
   Map values_;
   std::size_t dirtyCount_ = 0;
-  bool clockStarted_ = false;
+  bool handedOver_ = false;    // by tick(), since open
   double lastHandOver_ = 0.0;  // seconds of the tick() clock
+  log::Trace* trace_ = nullptr;
+  std::uint64_t handOvers_ = 0;  // to the writer, by tick() and flush()
   std::filesystem::path file_;
   std::unique_ptr<StoreWriter> writer_;
 };

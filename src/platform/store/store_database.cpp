@@ -3,6 +3,7 @@
 #include "platform/log/log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -225,14 +226,30 @@ bool hasDatabaseHeader(const std::filesystem::path& file, std::string& reason) {
   return true;
 }
 
+bool deniedByPermissions(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// What the permissions of the file and of its folder (where SQLite makes the -wal and -shm)
+// forbid, or empty. Such a file is not damaged, so it must not be moved aside.
+std::string permissionProblem(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && ::access(file.c_str(), R_OK | W_OK) != 0 && deniedByPermissions(errno))
+    return "'" + file.string() + "' cannot be read and written: " + std::strerror(errno);
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  if (::access(folder.c_str(), W_OK | X_OK) != 0 && deniedByPermissions(errno))
+    return "its folder '" + folder.string() + "' is not writable: " + std::strerror(errno);
+  return {};
+}
+
 // Opens and validates `file`; on failure closes it and says why in `reason`. Nothing is
 // written to a file until it has passed every check, so a file that fails is moved aside
-// exactly as it was.
-sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& values, std::string& reason) {
+// exactly as it was. `readOnly` only loads the values; the connection is closed.
+sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& values, std::string& reason,
+                 bool readOnly = false) {
   values.clear();
   if (!hasDatabaseHeader(file, reason)) return nullptr;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
   if (rc != SQLITE_OK) {
     reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -243,6 +260,12 @@ sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& va
   // must be closed untouched.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   bool empty = false;
+  if (readOnly) {
+    if (!(checkIntegrity(db, reason) && checkSchema(db, empty, reason) && (empty || loadValues(db, file, values, reason))))
+      values.clear();
+    sqlite3_close(db);
+    return nullptr;
+  }
   if (checkIntegrity(db, reason) && checkSchema(db, empty, reason) && (!empty || createSchema(db, reason)) &&
       useWal(db, file, reason) && loadValues(db, file, values, reason)) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -298,6 +321,17 @@ StoreDatabase::Opened StoreDatabase::open(const std::filesystem::path& file) {
     log::error("settings store: cannot create the folder '{}' ({}); saved values will last only "
                "this run. Check that the data folder is writable or pass --data-dir",
                file.parent_path().string(), ec.message());
+    return opened;
+  }
+
+  if (std::string denied = permissionProblem(file); !denied.empty()) {
+    // What can still be read is kept for this run.
+    std::string ignored;
+    tryOpen(file, opened.values, ignored, true);
+    log::error("settings store: not using '{}' because {}; the file is not damaged and is left as it "
+               "is, {} saved value(s) were read and changes last only this run. Fix the permissions "
+               "of the file and its folder",
+               file.string(), denied, opened.values.size());
     return opened;
   }
 

@@ -30,7 +30,8 @@ class StoreDatabase {
 
   /// Opens or creates `file` (and its folder). A damaged file is moved aside with one error
   /// line naming both paths and a fresh one is made. Logs and returns no database when even
-  /// a fresh file cannot be made.
+  /// a fresh file cannot be made, or when permissions forbid reading or writing the file or
+  /// its folder (then the file stays where it is, and `values` holds what could be read).
   static Opened open(const std::filesystem::path& file);
 
   ~StoreDatabase();

@@ -1,9 +1,17 @@
 #include "platform/store/store_writer.h"
 
+#include "platform/log/trace.h"
+
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace hw::store {
+
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 StoreWriter::StoreWriter(std::unique_ptr<StoreDatabase> database)
     : database_(std::move(database)), thread_([this] { run(); }) {}
@@ -47,6 +55,31 @@ std::optional<StoreWriter::Report> StoreWriter::takeReport() {
   return std::exchange(report_, std::nullopt);
 }
 
+void StoreWriter::setTrace(log::Trace* trace) {
+  // Batches handed over so far are traced where they were handed over. Only the main thread
+  // submits, so once they are done the writer is idle until the next hand-over.
+  wait();
+  trace_.store(trace, std::memory_order_release);
+}
+
+// `ok` null: the write starts. Runs on this thread without the lock; the trace's emit is
+// the one that has to be safe across threads.
+void StoreWriter::traceWrite(std::uint64_t handOvers, const std::vector<StoredValue>& batch, const bool* ok,
+                             const std::string& error) {
+  log::Trace* trace = trace_.load(std::memory_order_acquire);
+  if (!trace) return;
+  nlohmann::json keys = nlohmann::json::array();
+  for (const StoredValue& row : batch) keys.push_back(row.key);
+  nlohmann::json fields = {{"handovers", handOvers}, {"keys", std::move(keys)}, {"wall", monotonicSeconds()}};
+  if (!ok) {
+    trace->emit("store_disk_write_start", std::move(fields));
+    return;
+  }
+  fields["ok"] = *ok;
+  if (!*ok) fields["error"] = error;
+  trace->emit("store_disk_write_end", std::move(fields));
+}
+
 void StoreWriter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -58,7 +91,12 @@ void StoreWriter::run() {
     lock.unlock();
 
     std::string error;
-    const bool ok = batch.empty() || database_->write(batch, error);
+    bool ok = true;
+    if (!batch.empty()) {
+      traceWrite(target, batch, nullptr, error);
+      ok = database_->write(batch, error);
+      traceWrite(target, batch, &ok, error);
+    }
 
     lock.lock();
     if (!ok) {
@@ -68,12 +106,13 @@ void StoreWriter::run() {
       if (lastOk_)
         report_ = Report{true, "settings store: cannot write " + std::to_string(count) + " key(s) to '" +
                   database_->file().string() + "' (" + error +
-                  "); they stay in memory and are retried at the next write. Check free disk space "
+                  "); they stay in memory and are retried every few seconds. Check free disk space "
                   "and the folder's permissions"};
     } else if (!lastOk_) {
       report_ = Report{false, "settings store: writes to '" + database_->file().string() + "' work again"};
     }
     lastOk_ = ok;
+    retryPending_.store(!ok, std::memory_order_release);
     written_ = target;
     done_.notify_all();
   }

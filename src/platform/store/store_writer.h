@@ -2,11 +2,14 @@
 // The settings store's writer thread: takes batches of dirty keys from the main thread and
 // writes each hand-over in one transaction, so the frame never waits for SQLite.
 //
-// It never logs (the log and the trace belong to the main thread); failures and recoveries
-// are reported through takeReport(), which the store polls and logs.
+// It never logs (the log belongs to the main thread); failures and recoveries are reported
+// through takeReport(), which the store polls and logs. Trace lines of a write are emitted
+// from this thread as the write starts and ends, so a trace cut by a kill still tells what
+// reached the disk.
 
 #include "platform/store/store_database.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -16,7 +19,14 @@
 #include <thread>
 #include <vector>
 
+namespace hw::log {
+class Trace;
+}
+
 namespace hw::store {
+
+/// Seconds of the monotonic clock (CLOCK_MONOTONIC), the "wall" field of the store's trace lines.
+double monotonicSeconds();
 
 class StoreWriter {
  public:
@@ -31,18 +41,27 @@ class StoreWriter {
   void submit(std::vector<StoredValue> rows);
   /// Blocks until every batch submitted so far has been tried; true when the last try worked.
   bool wait();
+  /// True while rows of a failed write wait in the queue for another try.
+  bool retryPending() const { return retryPending_.load(std::memory_order_acquire); }
   struct Report {
     bool failure = false;  // true: an error to log; false: writes work again
     std::string text;
   };
   /// What to log about a failed write or a recovery, once per change of state.
   std::optional<Report> takeReport();
+  /// Where write lines go; nullptr for none. Waits for the batches submitted so far, which
+  /// still go to the old trace; that one may be closed or destroyed once this returns.
+  void setTrace(log::Trace* trace);
 
  private:
   void run();
+  void traceWrite(std::uint64_t handOvers, const std::vector<StoredValue>& batch, const bool* ok,
+                  const std::string& error);
   static void merge(std::vector<StoredValue>& into, std::vector<StoredValue>&& rows, bool newerWins);
 
   std::unique_ptr<StoreDatabase> database_;
+  std::atomic<log::Trace*> trace_{nullptr};
+  std::atomic<bool> retryPending_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

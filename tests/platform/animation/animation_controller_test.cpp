@@ -6,9 +6,9 @@
 #include "platform/scene/class_builder.h"
 #include "support/platform_fixture.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace hw::animation {
 namespace {
@@ -24,7 +24,7 @@ class Recorder : public scene::Behaviour {
   void hit() { ++hits; }
   void restart() {
     ++restarts;
-    object().component<AnimationController>()->play("Attack");
+    object().component<AnimationController>()->play("Attack", 0, 0.0f);
   }
   int steps = 0, hits = 0, restarts = 0;
 };
@@ -217,6 +217,34 @@ TEST_F(AnimationControllerTest, EventCallingPlayRestartsTheStateWithoutAnExtraTr
   EXPECT_LT(a.normalizedTime(), 0.1f);
 }
 
+TEST_F(AnimationControllerTest, PlayingTheCurrentStateContinuesItUnlessGivenATime) {
+  auto& a = goat();
+  struct Row {
+    const char* state;
+    float time;      // kContinue: none given
+    float expected;  // normalised time after the call
+  };
+  // Each row follows 0.1 s in Attack (0.5 s long): 0.2 of a pass.
+  const std::vector<Row> rows{{"Attack", AnimationController::kContinue, 0.2f},
+                              {"Attack", 0.0f, 0.0f},
+                              {"Attack", 0.5f, 0.5f},
+                              {"Attack", -3.0f, 0.2f}};
+  for (const Row& r : rows) {
+    a.play("Attack", 0, 0.0f);
+    frames(5);
+    a.play(r.state, 0, r.time);
+    EXPECT_NEAR(a.normalizedTime(), r.expected, 1e-4f) << r.time;
+  }
+  // Played every frame, it plays through to its exit.
+  a.play("Idle", 0, 0.0f);
+  for (int i = 0; i < 20; ++i) {
+    a.play("Attack");
+    frame();
+  }
+  EXPECT_NEAR(a.normalizedTime(), 0.8f, 1e-4f);
+  EXPECT_EQ(recorder().hits, 1);
+}
+
 TEST_F(AnimationControllerTest, LayersRunApartAndPlayPicksOne) {
   auto& a = goat();
   a.play("Wave", 1);
@@ -303,8 +331,7 @@ TEST_F(AnimationControllerTest, BadInlineDataIsAClearError) {
       {R"({"layers": [{"states": [{"name": "A", "length": 1}],
            "events": [{"state": "A", "time": 2, "operation": "X"}]}]})",
        "past the end of state 'A'"},
-      {R"({"parameters": [{"name": "P"}, {"name": "P"}], "layers": [{"states": [{"name": "A"}]}]})",
-       "declared twice"},
+      {R"({"parameters": [{"name": "P"}, {"name": "P"}], "layers": [{"states": [{"name": "A"}]}]})", "declared twice"},
   };
   for (const Case& c : graphCases) {
     auto& a = goat(c.data);
@@ -320,8 +347,11 @@ TEST_F(AnimationControllerTest, SpawnedCopiesRunTheirOwnMachines) {
   auto& source = rt().createTemplate("Walker");
   auto& c = source.addComponent<AnimationController>();
   c.parameters = {{"Go", ParameterType::Trigger, 0.0f}};
-  c.layers = {{"Base", "", {{"A", 1.0f, true, 1.0f}, {"B", 1.0f, true, 1.0f}},
-               {{"A", "B", {{"Go", ConditionKind::TriggerSet, 0.0f, true}}, -1.0f}}, {}}};
+  c.layers = {{"Base",
+               "",
+               {{"A", 1.0f, true, 1.0f}, {"B", 1.0f, true, 1.0f}},
+               {{"A", "B", {{"Go", ConditionKind::TriggerSet, 0.0f, true}}, -1.0f}},
+               {}}};
   auto* one = rt().spawn(source, math::Vec3(0.0f), math::kIdentity);
   auto* two = rt().spawn(source, math::Vec3(0.0f), math::kIdentity);
   auto* a1 = one->component<AnimationController>();

@@ -49,12 +49,42 @@ TEST_F(PhysicsFixture, DestroyingOneSideSendsExitToTheOther) {
 }
 
 TEST_F(PhysicsFixture, DisabledBehavioursAndInactiveObjectsHearNothing) {
-  staticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  scene::SceneObject& ground = staticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  auto& groundLog = ground.addComponent<EventLog>();
   scene::SceneObject& box = dynamicBox("Box", {0, 0.5f, 0});
   auto& quiet = box.addComponent<EventLog>();
   quiet.setEnabled(false);
+  auto& loud = box.addComponent<EventLog>();
   steps(5);
   EXPECT_TRUE(quiet.events.empty());
+  ASSERT_EQ(loud.collapsed(), (Events{"enter:Ground", "stay:Ground"}));  // the same contact, heard by an enabled one
+
+  // Deactivating the box ends the contact at once: the ground hears the exit, the box's own
+  // behaviours are inactive with it and hear nothing, then or later.
+  size_t heard = loud.events.size();
+  box.setActive(false);
+  EXPECT_EQ(groundLog.collapsed().back(), "exit:Box");
+  steps(3);
+  EXPECT_EQ(loud.events.size(), heard);
+  EXPECT_TRUE(quiet.events.empty());
+
+  // The same for a trigger: the zone hears the ball leave, the ball's own log does not.
+  scene::SceneObject& zone = staticBox("Zone", {10, 5, 0}, {4, 4, 4});
+  zone.component<BoxShape>()->isTrigger = true;
+  zone.component<BoxShape>()->refresh();
+  auto& zoneLog = zone.addComponent<EventLog>();
+  scene::SceneObject& ball = rt_.createObject("Ball");
+  ball.setPosition({10, 5, 0});
+  ball.addComponent<PhysicsBody>().setUseGravity(false);
+  ball.addComponent<SphereShape>();
+  auto& ballLog = ball.addComponent<EventLog>();
+  steps(3);
+  ASSERT_EQ(ballLog.collapsed(), (Events{"tenter:Zone", "tstay:Zone"}));
+  heard = ballLog.events.size();
+  ball.setActive(false);
+  EXPECT_EQ(zoneLog.collapsed().back(), "texit:Ball");
+  steps(2);
+  EXPECT_EQ(ballLog.events.size(), heard);
 }
 
 TEST_F(PhysicsFixture, ACompoundChildReportsToItsObjectAndToTheBodyObject) {

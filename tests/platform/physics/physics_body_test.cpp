@@ -137,7 +137,7 @@ TEST_F(PhysicsFixture, ADynamicBodyMovedByCodeIsTeleported) {
 std::vector<math::Vec3> runPile() {
   scene::SceneRuntime rt;
   registerClasses(rt.classes());
-  install(rt);
+  rt.emplaceService<PhysicsWorld>();
   scene::SceneObject& ground = rt.createObject("Ground");
   ground.setPosition({0, -0.5f, 0});
   auto& g = ground.addComponent<BoxShape>();

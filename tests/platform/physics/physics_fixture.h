@@ -49,7 +49,7 @@ class PhysicsFixture : public ::testing::Test {
   PhysicsFixture() {
     log::setConsoleEnabled(false);
     registerClasses(rt_.classes());
-    world_ = &install(rt_);
+    world_ = &rt_.emplaceService<PhysicsWorld>();
   }
 
   scene::SceneObject& staticBox(const std::string& name, math::Vec3 position, math::Vec3 size = math::Vec3(1.0f),

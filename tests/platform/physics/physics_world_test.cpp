@@ -21,7 +21,8 @@ struct RayCase {
   math::Vec3 normal;
 };
 
-class RayCastTest : public PhysicsFixture, public ::testing::WithParamInterface<RayCase> {};
+// Each case runs cast collider by collider and, after a step, through the baked static boxes.
+class RayCastTest : public PhysicsFixture, public ::testing::WithParamInterface<std::tuple<RayCase, bool>> {};
 
 TEST_P(RayCastTest, HitsTheNearestSolidColliderAtTheRightDistance) {
   staticBox("Wall", {0, 0, 10}, {2, 2, 2});  // front face at z = 9
@@ -33,8 +34,15 @@ TEST_P(RayCastTest, HitsTheNearestSolidColliderAtTheRightDistance) {
   scene::SceneObject& pole = rt_.createObject("Pole");
   pole.setPosition({-5, 0, 0});
   pole.addComponent<CapsuleShape>();  // radius 0.5 about Y: near side at x = -4.5
+  const bool baked = std::get<1>(GetParam());
+  world().setStaticBake(baked);
+  if (baked) {
+    steps(1);
+    world().rayCast({0, 0, -50}, {0, 0, 1});
+    ASSERT_EQ(world().bakedColliderCount(), 1u);  // the wall
+  }
 
-  const RayCase& c = GetParam();
+  const RayCase& c = std::get<0>(GetParam());
   HitRecord h = world().rayCast(c.origin, c.direction, c.maxDistance);
   if (std::string(c.expected).empty()) {
     EXPECT_FALSE(h.hit());
@@ -52,7 +60,7 @@ TEST_P(RayCastTest, HitsTheNearestSolidColliderAtTheRightDistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RayCastTest,
-    ::testing::Values(RayCase{"box", {0, 0, 0}, {0, 0, 1}, 100, "Wall", 9, {0, 0, -1}},
+    ::testing::Combine(::testing::Values(RayCase{"box", {0, 0, 0}, {0, 0, 1}, 100, "Wall", 9, {0, 0, -1}},
                       RayCase{"unnormalised", {0, 0, 0}, {0, 0, 5}, 100, "Wall", 9, {0, 0, -1}},
                       RayCase{"infinite", {0, 0, 0}, {0, 0, 1}, kInf, "Wall", 9, {0, 0, -1}},
                       RayCase{"default reach", {0, 0, 0}, {0, 0, 1}, INFINITY, "Wall", 9, {0, 0, -1}},
@@ -63,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"zero direction", {0, 0, 0}, {0, 0, 0}, 10, "", 0, {}},
                       RayCase{"negative reach", {0, 0, 0}, {0, 0, 1}, -1, "", 0, {}},
                       RayCase{"nan origin", {NAN, 0, 0}, {0, 0, 1}, 10, "", 0, {}}),
+                       ::testing::Bool()),
     [](const auto& info) {
-      std::string s = info.param.label;
+      std::string s = std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) ? " baked" : "");
       for (char& ch : s)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return s;

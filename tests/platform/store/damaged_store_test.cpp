@@ -2,6 +2,8 @@
 #include "platform/store/settings_store.h"
 #include "platform/store/store_test_support.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +160,39 @@ TEST_F(DamagedStoreTest, JournalFilesMoveWithTheDamagedFile) {
   ASSERT_EQ(aside.size(), 3u);
   EXPECT_EQ(testing::readBytes(aside[0].string() + "-wal"), "wal bytes");
   EXPECT_EQ(testing::readBytes(aside[0].string() + "-shm"), "shm bytes");
+}
+
+// A real database whose newest pages live in a -wal that was never checkpointed: SQLite has
+// opened it during the checks, and the aside copy must still be the three files as they were.
+TEST_F(DamagedStoreTest, LiveJournalMovesWithADatabaseThatFailsTheChecks) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db,
+                              "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                              "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                              "PRAGMA user_version = 7; INSERT INTO settings VALUES('totalCoins', 1, 9999);",
+                              nullptr, nullptr, &message);
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK);
+  const std::string wal = file().string() + "-wal";
+  ASSERT_GT(std::filesystem::file_size(wal), 0u) << "the rows must still be in the journal";
+  const std::string mainBytes = testing::readBytes(file());
+  const std::string walBytes = testing::readBytes(wal);
+  const bool hadShm = std::filesystem::exists(file().string() + "-shm");
+
+  auto store = SettingsStore::open(dir.path());
+  ASSERT_TRUE(store->persistent());
+  EXPECT_EQ(store->getInt("totalCoins"), 0);
+  EXPECT_TRUE(log::captured("format version is 7"));
+  auto aside = asideFiles();
+  ASSERT_EQ(aside.size(), hadShm ? 3u : 2u);
+  EXPECT_EQ(testing::readBytes(aside.front()), mainBytes);
+  EXPECT_NE(testing::readBytes(wal), walBytes) << "the old journal must not stay under the fresh file's name";
+  EXPECT_EQ(testing::readBytes(aside.front().string() + "-wal"), walBytes);
+  EXPECT_EQ(testing::readFileRows(aside.front()).at("totalCoins").value, 9999.0) << "the aside copy still opens";
 }
 
 TEST_F(DamagedStoreTest, RowsOfUnknownTypeAreSkippedNotFatal) {

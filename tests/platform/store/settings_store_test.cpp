@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -15,6 +16,12 @@
 
 namespace hw::store {
 namespace {
+
+// One trace the store tests write to; each test opens and closes it.
+log::Trace& testTrace() {
+  static log::Trace trace;
+  return trace;
+}
 
 using testing::FileRow;
 using testing::readFileRows;
@@ -102,26 +109,33 @@ TEST_F(SettingsStoreTest, OnlyChangesMarkKeysDirty) {
   EXPECT_EQ(store->pendingKeys(), 0u);
 }
 
+std::vector<nlohmann::json> readTrace(const std::filesystem::path& file, std::string_view prefix) {
+  std::vector<nlohmann::json> events;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    auto event = nlohmann::json::parse(line);
+    if (event["event"].get<std::string>().starts_with(prefix)) events.push_back(event);
+  }
+  return events;
+}
+
 TEST_F(SettingsStoreTest, TraceGetsOneEventPerChangedValue) {
   TempDir dir;
   const auto tracePath = dir.path() / "trace.jsonl";
-  log::Trace trace;
-  ASSERT_TRUE(trace.open(tracePath.string()));
-  log::TraceScope scope(trace);
+  ASSERT_TRUE(testTrace().open(tracePath.string()));
+  store->setInt("before", 1);  // no trace set yet: no event
+  store->setTrace(&testTrace());
   store->setInt("GameCoins", 10);
   store->setInt("GameCoins", 10);  // unchanged: no event
   store->setInt("GameCoins", 20);
   store->setFloat("crimeRate", 0.05f);
   store->setFloat("crimeRate", 0.05f);
   store->setInt("crimeRate", 0);  // type change is a change
-  trace.close();
+  store->setTrace(nullptr);
+  store->setInt("after", 1);
+  testTrace().close();
 
-  std::vector<nlohmann::json> events;
-  std::ifstream in(tracePath);
-  for (std::string line; std::getline(in, line);) {
-    auto event = nlohmann::json::parse(line);
-    if (event["event"] == "store_write") events.push_back(event);
-  }
+  auto events = readTrace(tracePath, "store_write");
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0]["key"], "GameCoins");
   EXPECT_EQ(events[0]["type"], "int");
@@ -132,6 +146,8 @@ TEST_F(SettingsStoreTest, TraceGetsOneEventPerChangedValue) {
   EXPECT_EQ(events[2]["value"].get<double>(), 0.05);  // the float's shortest text, not 0.0500000007
   EXPECT_EQ(events[3]["type"], "int");
   EXPECT_EQ(events[3]["value"], 0);
+  for (std::size_t i = 1; i < events.size(); ++i)
+    EXPECT_LE(events[i - 1]["wall"].get<double>(), events[i]["wall"].get<double>());
 }
 
 class SettingsStoreFileTest : public ::testing::Test {
@@ -193,36 +209,118 @@ TEST_F(SettingsStoreFileTest, ValuesSurviveReopenBitExact) {
   EXPECT_FALSE(log::captured("settings store"));
 }
 
-TEST_F(SettingsStoreFileTest, TickWritesOnlyOnceTheIntervalHasPassed) {
+struct TickStep {
+  double at;         // tick() clock
+  int set;           // GameCoins set before the tick; -1 for none
+  int onDisk;        // GameCoins in the file after the tick's write; -1 for no row yet
+  std::size_t pendingAfter;
+};
+
+// At most one write per 2 s, counted from the last hand-over; a change after a quiet spell
+// (and the first one of all) goes at the next tick.
+const TickStep kTickSteps[] = {
+    {100.0, -1, -1, 0},  // nothing to write
+    {100.5, 10, 10, 0},  // the first hand-over does not wait for the interval
+    {101.0, 20, 10, 1},
+    {102.49, -1, 10, 1},
+    {102.5, -1, 20, 0},  // 2 s after the last hand-over, not after the change
+    {103.0, 30, 20, 1},
+    {104.5, -1, 30, 0},
+    {110.0, -1, 30, 0},  // nothing dirty: nothing handed over, so the clock is not reset
+    {110.1, 40, 40, 0},  // quiet for more than 2 s: at once
+};
+
+TEST_F(SettingsStoreFileTest, TickWritesAtMostOncePerIntervalAndTheFirstChangeAtOnce) {
   auto store = SettingsStore::open(dir.path());
-  store->tick(100.0);  // starts the clock
+  for (const TickStep& step : kTickSteps) {
+    if (step.set >= 0) store->setInt("GameCoins", step.set);
+    store->tick(step.at);
+    EXPECT_EQ(store->pendingKeys(), step.pendingAfter) << "tick at " << step.at;
+    ASSERT_TRUE(store->waitForWriter());
+    auto rows = readFileRows(file());
+    if (step.onDisk < 0) {
+      EXPECT_EQ(rows.count("GameCoins"), 0u) << "tick at " << step.at;
+    } else {
+      ASSERT_EQ(rows.count("GameCoins"), 1u) << "tick at " << step.at;
+      EXPECT_EQ(rows["GameCoins"].type, 1);
+      EXPECT_EQ(rows["GameCoins"].value, step.onDisk) << "tick at " << step.at;
+    }
+  }
+}
+
+TEST_F(SettingsStoreFileTest, TraceTellsEachHandOverAndDiskWrite) {
+  const auto tracePath = dir.path() / "trace.jsonl";
+  ASSERT_TRUE(testTrace().open(tracePath.string()));
+  {
+    auto store = SettingsStore::open(dir.path());
+    store->setTrace(&testTrace());
+    store->setInt("GameCoins", 10);
+    store->setFloat("crimeRate", 0.05f);
+    store->tick(50.0);
+    ASSERT_TRUE(store->waitForWriter());
+    store->setInt("GameCoins", 20);
+    store->tick(51.0);  // inside the interval: no hand-over
+    ASSERT_TRUE(store->flush());
+    store->setTrace(nullptr);
+  }
+  testTrace().close();
+
+  const auto events = readTrace(tracePath, "store_");
+  struct Expected {
+    const char* event;
+    std::vector<std::string> keys;
+  };
+  const Expected expected[] = {
+      {"store_write", {}},
+      {"store_write", {}},
+      {"store_handover", {"GameCoins", "crimeRate"}},
+      {"store_disk_write_start", {"GameCoins", "crimeRate"}},
+      {"store_disk_write_end", {"GameCoins", "crimeRate"}},
+      {"store_write", {}},
+      {"store_handover", {"GameCoins"}},
+      {"store_disk_write_start", {"GameCoins"}},
+      {"store_disk_write_end", {"GameCoins"}},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
+  double lastWall = 0.0;
+  int lastHandOver = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const auto& e = events[i];
+    EXPECT_EQ(e["event"], expected[i].event) << i;
+    EXPECT_GE(e["wall"].get<double>(), lastWall) << i;
+    lastWall = e["wall"].get<double>();
+    if (expected[i].keys.empty()) continue;
+    auto keys = e["keys"].get<std::vector<std::string>>();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, expected[i].keys) << i;
+    if (e["event"] == "store_disk_write_end") {
+      EXPECT_TRUE(e["ok"].get<bool>()) << i;
+      EXPECT_FALSE(e.contains("error")) << i;
+    }
+    if (e["event"] == "store_handover") {
+      EXPECT_FALSE(e["retry"].get<bool>()) << i;
+      lastHandOver = e["handover"].get<int>();
+    } else {
+      EXPECT_EQ(e["handovers"].get<int>(), lastHandOver) << "each write covers the hand-overs before it";
+    }
+  }
+}
+
+// Unsetting the trace waits for the write in flight, so its end line is in the file that is
+// closed right after.
+TEST_F(SettingsStoreFileTest, UnsettingTheTraceKeepsTheLinesOfTheWriteInFlight) {
+  const auto tracePath = dir.path() / "trace.jsonl";
+  ASSERT_TRUE(testTrace().open(tracePath.string()));
+  auto store = SettingsStore::open(dir.path());
+  store->setTrace(&testTrace());
   store->setInt("GameCoins", 10);
-  store->tick(101.0);
-  store->tick(101.99);
-  EXPECT_EQ(store->pendingKeys(), 1u);
-  EXPECT_TRUE(store->waitForWriter());
-  EXPECT_TRUE(readFileRows(file()).empty()) << "nothing may reach the disk before 2 s";
-
-  store->tick(102.0);
-  EXPECT_EQ(store->pendingKeys(), 0u) << "the tick at 2 s hands the key to the writer";
-  EXPECT_TRUE(store->waitForWriter());
-  auto rows = readFileRows(file());
-  ASSERT_EQ(rows.count("GameCoins"), 1u);
-  EXPECT_EQ(rows["GameCoins"].type, 1);
-  EXPECT_EQ(rows["GameCoins"].value, 10.0);
-
-  // The next write waits 2 s from this one, not from the change.
-  store->setInt("GameCoins", 20);
-  store->setFloat("crimeRate", 0.05f);
-  store->tick(103.5);
-  EXPECT_TRUE(store->waitForWriter());
-  EXPECT_EQ(readFileRows(file())["GameCoins"].value, 10.0);
-  store->tick(104.0);
-  EXPECT_TRUE(store->waitForWriter());
-  rows = readFileRows(file());
-  EXPECT_EQ(rows["GameCoins"].value, 20.0);
-  EXPECT_EQ(rows["crimeRate"].type, 2);
-  EXPECT_EQ(static_cast<float>(rows["crimeRate"].value), 0.05f);
+  store->tick(1.0);
+  store->setTrace(nullptr);
+  testTrace().close();
+  const auto events = readTrace(tracePath, "store_disk_write");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1]["event"], "store_disk_write_end");
+  EXPECT_TRUE(events[1]["ok"].get<bool>());
 }
 
 TEST_F(SettingsStoreFileTest, FlushWritesAtOnceAndASecondStoreSeesIt) {

@@ -1,0 +1,226 @@
+#include "platform/physics/world_queries.h"
+
+#include "platform/physics/body_set.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/bullet_world.h"
+#include "platform/physics/collision_shape.h"
+#include "platform/physics/physics_body.h"
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+
+namespace hw::physics {
+
+namespace {
+
+bool finite(const math::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Solid colliders, less those of the bake marked `skip` (-1: none) when the bake is cast apart.
+bool wanted(const btBroadphaseProxy* proxy, int skip) {
+  if (!solidProxy(proxy)) return false;
+  return skip < 0 || static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() != skip;
+}
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+  int childIndex = -1;
+  int skip = -1;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return wanted(proxy, skip); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+struct RayHitRaw {
+  const btCollisionObject* object;
+  int childIndex;
+  float fraction;
+  btVector3 normal;
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+  std::vector<RayHitRaw> hits;
+  int skip = -1;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return wanted(proxy, skip); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    m_collisionObject = r.m_collisionObject;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    hits.push_back({r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction, n});
+    return m_closestHitFraction;  // keep every hit
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  using ClosestConvexResultCallback::ClosestConvexResultCallback;
+  int childIndex = -1;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return solidProxy(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+struct Overlap : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe = nullptr;
+  std::vector<std::pair<const btCollisionObject*, int>> found;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return solidProxy(proxy); }
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int,
+                           int) override {
+    const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
+    found.emplace_back(other->getCollisionObject(), other->m_index);
+    return 0;
+  }
+};
+
+}  // namespace
+
+WorldQueries::WorldQueries(BulletWorld& bullet, BodySet& bodies) : bullet_(bullet), bodies_(bodies) {}
+
+void WorldQueries::noteStep() { revisionAtStep_ = bodies_.staticRevision(); }
+
+size_t WorldQueries::bakedColliderCount() const {
+  return bakeEnabled_ && bakedRevision_ == bodies_.staticRevision() ? bake_.colliderCount() : 0;
+}
+
+bool WorldQueries::staticsResting() const {
+  // Something static moves every frame, or a scene is being built: rebuilding now would be
+  // wasted, so wait until a step goes by with static colliders at rest.
+  if (bodies_.staticRevision() != revisionAtStep_) return false;
+  bodies_.settleStaticTree();
+  return true;
+}
+
+const StaticBake* WorldQueries::readyBake() const {
+  const bool resting = staticsResting();
+  if (!bakeEnabled_) return nullptr;
+  const uint64_t now = bodies_.staticRevision();
+  if (bakedRevision_ == now) return &bake_;
+  if (!resting) return nullptr;
+  std::vector<CollisionShape*> boxes;
+  for (CollisionShape* s : bodies_.standaloneShapes())
+    if (BodySet::isBakeable(*s)) boxes.push_back(s);
+  bake_.rebuild(boxes, ++bakeMark_);
+  bakedRevision_ = now;
+  return &bake_;
+}
+
+CollisionShape* WorldQueries::colliderAt(const btCollisionObject* object, int childIndex) const {
+  if (object && object->getUserIndex() == kBakeTag) return static_cast<const StaticBake*>(object->getUserPointer())->colliderOf(childIndex);
+  return BodySet::shapeAt(object, childIndex);
+}
+
+HitRecord WorldQueries::makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const {
+  HitRecord h;
+  if (!shape) return h;
+  h.point = point;
+  h.normal = math::normalizedOrZero(normal);
+  h.distance = distance;
+  h.collider = shape;
+  h.colliderObjectRef = shape->object().ref();
+  h.objectRef = shape->body() ? shape->body()->object().ref() : h.colliderObjectRef;
+  return h;
+}
+
+HitRecord WorldQueries::rayCast(math::Vec3 origin, math::Vec3 direction, float maxDistance) const {
+  float len = glm::length(direction);
+  if (!finite(origin) || !finite(direction) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  float reach = std::min(maxDistance, kFarRay);
+  btVector3 from = toBt(origin), to = toBt(origin + direction * (reach / len));
+  const btCollisionObject* hitObject = nullptr;
+  int hitChild = -1;
+  btVector3 point(0, 0, 0), normal(0, 0, 0);
+  float fraction = 1.0f;
+  int skip = -1;
+  if (const StaticBake* bake = readyBake()) {
+    ClosestRay cb(from, to);
+    bake->rayTest(from, to, cb);
+    if (cb.hasHit()) {
+      hitObject = cb.m_collisionObject;
+      hitChild = cb.childIndex;
+      point = cb.m_hitPointWorld;
+      normal = cb.m_hitNormalWorld;
+      fraction = cb.m_closestHitFraction;
+    }
+    skip = bakeMark_;
+  }
+  // The rest of the world only up to the bake's hit: a shorter ray passes fewer colliders.
+  btVector3 end = from.lerp(to, fraction);
+  ClosestRay cb(from, end);
+  cb.skip = skip;
+  bullet_.world.rayTest(from, end, cb);
+  if (cb.hasHit()) {
+    hitObject = cb.m_collisionObject;
+    hitChild = cb.childIndex;
+    point = cb.m_hitPointWorld;
+    normal = cb.m_hitNormalWorld;
+    fraction *= cb.m_closestHitFraction;
+  }
+  if (!hitObject) return {};
+  return makeHit(colliderAt(hitObject, hitChild), fromBt(point), fromBt(normal), fraction * reach);
+}
+
+std::vector<HitRecord> WorldQueries::rayCastAll(math::Vec3 origin, math::Vec3 direction, float maxDistance) const {
+  std::vector<HitRecord> out;
+  float len = glm::length(direction);
+  if (!finite(origin) || !finite(direction) || len <= 1e-12f || !(maxDistance >= 0.0f)) return out;
+  float reach = std::min(maxDistance, kFarRay);
+  math::Vec3 d = direction / len;
+  btVector3 from = toBt(origin), to = toBt(origin + d * reach);
+  AllRay cb;
+  if (const StaticBake* bake = readyBake()) {
+    bake->rayTest(from, to, cb);
+    // A box is hit once, like any collider, though a ray along an edge meets two triangles.
+    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHitRaw& x, const RayHitRaw& y) { return x.fraction < y.fraction; });
+    std::vector<RayHitRaw> firsts;
+    for (const RayHitRaw& r : cb.hits) {
+      const CollisionShape* box = bake->colliderOf(r.childIndex);
+      auto same = [&](const RayHitRaw& f) { return bake->colliderOf(f.childIndex) == box; };
+      if (std::none_of(firsts.begin(), firsts.end(), same)) firsts.push_back(r);
+    }
+    cb.hits = std::move(firsts);
+    cb.skip = bakeMark_;
+  }
+  bullet_.world.rayTest(from, to, cb);
+  std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHitRaw& x, const RayHitRaw& y) { return x.fraction < y.fraction; });
+  for (const RayHitRaw& r : cb.hits) {
+    HitRecord h = makeHit(colliderAt(r.object, r.childIndex), origin + d * (r.fraction * reach), fromBt(r.normal), r.fraction * reach);
+    if (h.collider) out.push_back(h);
+  }
+  return out;
+}
+
+HitRecord WorldQueries::sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const {
+  float len = glm::length(direction);
+  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  staticsResting();
+  float reach = std::min(maxDistance, kFarRay);
+  math::Vec3 end = origin + direction * (reach / len);
+  btSphereShape sphere(radius);
+  btTransform a(btQuaternion::getIdentity(), toBt(origin)), b(btQuaternion::getIdentity(), toBt(end));
+  ClosestSweep cb(a.getOrigin(), b.getOrigin());
+  bullet_.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
+  if (!cb.hasHit()) return {};
+  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+                 cb.m_closestHitFraction * reach);
+}
+
+std::vector<CollisionShape*> WorldQueries::overlapSphere(math::Vec3 centre, float radius) const {
+  std::vector<CollisionShape*> out;
+  if (!finite(centre) || !(radius > 0.0f) || !std::isfinite(radius)) return out;
+  staticsResting();
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
+  Overlap cb;
+  cb.probe = &probe;
+  bullet_.world.contactTest(&probe, cb);
+  for (const auto& [object, index] : cb.found) {
+    CollisionShape* s = BodySet::shapeAt(object, index);
+    if (s && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace hw::physics

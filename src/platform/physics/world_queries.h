@@ -1,0 +1,56 @@
+#pragma once
+// Casts and overlaps against a physics world. Rays and lines test the baked static boxes first
+// and then the rest of the world along the part of the ray still open; while static colliders
+// are changing, or with the bake off, every collider is cast one by one.
+
+#include "platform/math/math.h"
+#include "platform/physics/hit_record.h"
+#include "platform/physics/static_bake.h"
+
+#include <cstdint>
+#include <vector>
+
+class btCollisionObject;
+
+namespace hw::physics {
+
+struct BulletWorld;
+class BodySet;
+class CollisionShape;
+
+class WorldQueries {
+ public:
+  WorldQueries(BulletWorld& bullet, BodySet& bodies);
+
+  // Transforms are synced by the caller.
+  HitRecord rayCast(math::Vec3 origin, math::Vec3 direction, float maxDistance) const;
+  std::vector<HitRecord> rayCastAll(math::Vec3 origin, math::Vec3 direction, float maxDistance) const;
+  HitRecord sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const;
+  std::vector<CollisionShape*> overlapSphere(math::Vec3 centre, float radius) const;
+
+  void setBakeEnabled(bool on) { bakeEnabled_ = on; }
+  bool bakeEnabled() const { return bakeEnabled_; }
+  /// Static boxes in the bake now (0 while it waits for a rebuild or is off).
+  size_t bakedColliderCount() const;
+  /// Called at each physics step: static colliders unchanged since the last one may be baked.
+  void noteStep();
+
+ private:
+  /// The bake, rebuilt first if static colliders changed but have been still since the last step;
+  /// nullptr while they are changing.
+  const StaticBake* readyBake() const;
+  /// True when no static collider changed since the last step; then settles the broadphase tree.
+  bool staticsResting() const;
+  CollisionShape* colliderAt(const btCollisionObject* object, int childIndex) const;
+  HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
+
+  BulletWorld& bullet_;
+  BodySet& bodies_;  // also settles the broadphase tree when the bake is rebuilt
+  bool bakeEnabled_ = true;
+  mutable StaticBake bake_;
+  mutable uint64_t bakedRevision_ = 0;  // staticRevision() the bake was built at
+  mutable int bakeMark_ = 0;            // marks the current bake's collision objects
+  uint64_t revisionAtStep_ = 0;
+};
+
+}  // namespace hw::physics

@@ -1,0 +1,272 @@
+#pragma once
+// A world-builder for behaviour tests: one-line grounds, boxes, pedestrians, cars and the goat
+// rig, keys held by the test, and a recorder of what happened (delayed calls, store writes,
+// trace lines) read back from the run's own trace file.
+
+#include "platform/input/input.h"
+#include "platform/log/trace.h"
+#include "platform/nav/character_motor.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/box_shape.h"
+#include "platform/physics/capsule_shape.h"
+#include "platform/physics/physics_body.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/scene_runtime.h"
+#include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hw::testing {
+
+/// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix = "hornwild-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+    EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder from " << pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Reads a JSON-lines trace; a line that does not parse fails the test that reads it.
+inline std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
+  std::vector<nlohmann::json> events;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(e.is_discarded()) << file.string() << ": not JSON: " << line;
+    if (!e.is_discarded()) events.push_back(std::move(e));
+  }
+  return events;
+}
+
+/// Records a runtime's trace to a file and reads it back by kind of event.
+class Recorder {
+ public:
+  Recorder(scene::SceneRuntime& runtime, std::filesystem::path file) : trace_(traceOf(runtime)), file_(std::move(file)) {
+    EXPECT_TRUE(trace_.open(file_.string())) << "cannot record to " << file_.string();
+  }
+  ~Recorder() { trace_.close(); }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  const std::filesystem::path& file() const { return file_; }
+  std::vector<nlohmann::json> events() const { return readTrace(file_); }
+
+  /// Events named `event` whose `field` (when given) equals `value`.
+  std::vector<nlohmann::json> where(std::string_view event, std::string_view field = {},
+                                    const nlohmann::json& value = nullptr) const {
+    std::vector<nlohmann::json> out;
+    for (nlohmann::json& e : events())
+      if (e.value("event", "") == event && (field.empty() || (e.contains(field) && e[std::string(field)] == value)))
+        out.push_back(std::move(e));
+    return out;
+  }
+  std::vector<nlohmann::json> delayedCalls(std::string_view operation) const {
+    return where("delayed_call", "operation", std::string(operation));
+  }
+  std::vector<nlohmann::json> storeWrites(std::string_view key) const {
+    return where("store_write", "key", std::string(key));
+  }
+  std::vector<nlohmann::json> logLines(std::string_view level) const { return where("log", "level", std::string(level)); }
+
+  /// Game time of the first delayed call of `operation`, or a negative number when none ran.
+  double firstCallTime(std::string_view operation) const {
+    auto calls = delayedCalls(operation);
+    return calls.empty() ? -1.0 : calls.front()["time"].get<double>();
+  }
+
+ private:
+  // The one place that knows where a runtime's trace lives.
+  static log::Trace& traceOf(scene::SceneRuntime& runtime) { return runtime.trace(); }
+
+  log::Trace& trace_;
+  std::filesystem::path file_;
+};
+
+/// Keys the test holds down, every frame until released.
+class HeldKeys : public input::InputSource {
+ public:
+  void poll(long long, input::InputFrame& frame) override {
+    for (int k : keys_) frame.press(k);
+  }
+  void hold(int key) { keys_.insert(key); }
+  void release(int key) { keys_.erase(key); }
+  void releaseAll() { keys_.clear(); }
+
+ private:
+  std::set<int> keys_;
+};
+
+/// The goat as the play scene builds it, and the parts of it the rope works with.
+struct GoatRig {
+  scene::SceneObject* goat = nullptr;
+  scene::SceneObject* camera = nullptr;
+  scene::SceneObject* ropeOrigin = nullptr;
+};
+
+/// Sizes of the people of the play scene: a capsule standing on the object's origin.
+inline constexpr float kPersonRadius = 0.3f;   // metres
+inline constexpr float kPersonHeight = 1.8f;   // metres
+
+class WorldFixture : public SceneFixture {
+ protected:
+  WorldFixture() : recorder_(rt(), dir_ / "trace.jsonl") { rt().input().addSource(&keys_); }
+  ~WorldFixture() override { rt().input().removeSource(&keys_); }
+
+  /// Loads the goat rig exactly as content/scenes/Gameplay.json has it (camera behind and above
+  /// the goat), with the play scene's other root objects named in `alsoFromGameplay` and the
+  /// scene objects of `extraObjects` (JSON). It replaces the scene: build it before anything else.
+  GoatRig& goat(const std::vector<std::string>& alsoFromGameplay = {},
+                const nlohmann::json& extraObjects = nlohmann::json::array()) {
+    EXPECT_EQ(rt().roots().size(), 0u) << "the goat rig loads a scene: build it first";
+    std::ifstream in(std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "scenes" / "Gameplay.json");
+    nlohmann::json play = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_FALSE(play.is_discarded()) << "content/scenes/Gameplay.json does not parse";
+    nlohmann::json scene = {{"camera", play.value("camera", "")},
+                            {"templates", play.value("templates", nlohmann::json::array())},
+                            {"objects", nlohmann::json::array()}};
+    std::vector<std::string> wanted = {"Player"};
+    wanted.insert(wanted.end(), alsoFromGameplay.begin(), alsoFromGameplay.end());
+    for (const std::string& name : wanted) {
+      bool found = false;
+      for (const auto& o : play["objects"])
+        if (o.value("name", "") == name) {
+          scene["objects"].push_back(o);
+          found = true;
+        }
+      EXPECT_TRUE(found) << "Gameplay.json has no root object '" << name << "'";
+    }
+    for (const auto& o : extraObjects) scene["objects"].push_back(o);
+    EXPECT_TRUE(rt().loadSceneFromText(scene.dump(), "goat_rig.json", "GoatRig")) << rt().lastLoadError();
+    rig_.goat = rt().findByName("Player");
+    rig_.camera = rt().camera();
+    rig_.ropeOrigin = rt().findByName("Player/RopeOrigin");
+    EXPECT_NE(rig_.goat, nullptr);
+    EXPECT_NE(rig_.camera, nullptr);
+    EXPECT_NE(rig_.ropeOrigin, nullptr);
+    return rig_;
+  }
+
+  /// A static street slab whose top is at `top`.
+  scene::SceneObject& ground(float top = 0.0f, float extent = 200.0f) {
+    return box("Ground", "Street", {0.0f, top - 0.5f, 0.0f}, {extent, 1.0f, extent});
+  }
+
+  /// A static box collider centred at `centre`.
+  scene::SceneObject& box(std::string name, std::string tag, const math::Vec3& centre, const math::Vec3& size) {
+    scene::SceneObject& o = rt().createObject(std::move(name));
+    o.setTag(std::move(tag));
+    o.setPosition(centre);
+    auto& shape = o.addComponent<physics::BoxShape>();
+    shape.size = size;
+    shape.refresh();
+    return o;
+  }
+
+  /// A person of the play scene: capsule collider on its feet, navigation agent and character motor.
+  scene::SceneObject& pedestrian(std::string tag, const math::Vec3& feet) {
+    scene::SceneObject& o = rt().createObject("Pedestrian " + tag);
+    o.setTag(std::move(tag));
+    o.setPosition(feet);
+    auto& shape = o.addComponent<physics::CapsuleShape>();
+    shape.center = {0.0f, kPersonHeight * 0.5f, 0.0f};
+    shape.radius = kPersonRadius;
+    shape.height = kPersonHeight;
+    shape.refresh();
+    o.addComponent<nav::NavAgent>();
+    o.addComponent<nav::CharacterMotor>();
+    return o;
+  }
+
+  /// A car body on a kinematic physics body, its centre at `centre`, facing +Z.
+  scene::SceneObject& car(std::string tag, const math::Vec3& centre) {
+    scene::SceneObject& o = box("Car " + tag, std::move(tag), centre, {1.8f, 1.4f, 4.2f});
+    o.addComponent<physics::PhysicsBody>().setKinematic(true);
+    return o;
+  }
+
+  /// The point on the camera's centre ray that lies `fromGoat` metres from the goat.
+  math::Vec3 aimPoint(float fromGoat) const {
+    const math::Vec3 c = rig_.camera->position();
+    const math::Vec3 f = glm::normalize(rig_.camera->forward());
+    const math::Vec3 g = rig_.goat->position();
+    // |c + t f - g| = fromGoat, the far root.
+    const math::Vec3 cg = c - g;
+    const float b = glm::dot(f, cg);
+    const float disc = b * b - (glm::dot(cg, cg) - fromGoat * fromGoat);
+    EXPECT_GE(disc, 0.0f) << "the camera ray never comes " << fromGoat << " m from the goat";
+    return c + f * (-b + std::sqrt(std::max(disc, 0.0f)));
+  }
+
+  /// A pedestrian standing where the camera's centre ray meets its capsule `fromGoat` metres from
+  /// the goat (the ray hits its front within a few centimetres of that point).
+  scene::SceneObject& pedestrianInSight(std::string tag, float fromGoat) {
+    const math::Vec3 p = aimPoint(fromGoat);
+    math::Vec3 flat = rig_.camera->forward();
+    flat.y = 0.0f;
+    flat = glm::normalize(flat);
+    const math::Vec3 feet = p + flat * kPersonRadius - math::Vec3(0.0f, kPersonHeight * 0.5f, 0.0f);
+    return pedestrian(std::move(tag), feet);
+  }
+
+  /// A car whose rear faces the camera, its rear centre where the camera's centre ray is
+  /// `fromGoat` metres from the goat.
+  scene::SceneObject& carInSight(std::string tag, float fromGoat) {
+    math::Vec3 flat = rig_.camera->forward();
+    flat.y = 0.0f;
+    return car(std::move(tag), aimPoint(fromGoat) + glm::normalize(flat) * 2.1f);
+  }
+
+  /// A thin box standing across the camera's centre ray `fromGoat` metres from the goat.
+  scene::SceneObject& boxInSight(std::string tag, float fromGoat, float size = 1.0f) {
+    const math::Vec3 p = aimPoint(fromGoat);
+    return box("Box " + tag, std::move(tag), p + glm::normalize(rig_.camera->forward()) * 0.05f, {size, size, 0.1f});
+  }
+
+  void hold(int key) { keys_.hold(key); }
+  void release(int key) { keys_.release(key); }
+
+  /// Steps `n` frames, stopping early once `done` holds; returns the frames stepped.
+  template <class Done>
+  int playUntil(Done&& done, int n, float delta = 1.0f / 60.0f) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return i;
+      frame(delta);
+    }
+    return n;
+  }
+
+  const Recorder& recorder() const { return recorder_; }
+  const TempDir& dir() const { return dir_; }
+
+  TempDir dir_;
+  Recorder recorder_;
+  HeldKeys keys_;
+  GoatRig rig_;
+};
+
+}  // namespace hw::testing
