@@ -11,7 +11,10 @@ namespace {
 
 class GoatCameraTest : public GoatFixture {
  protected:
-  GoatCameraTest() { step(); }
+  void SetUp() override {
+    GoatFixture::SetUp();
+    if (!HasFatalFailure()) step();
+  }
 };
 
 TEST_F(GoatCameraTest, ALookAxisOfOneTurnsTheRigThreeDegreesAFrame) {

@@ -9,7 +9,10 @@ namespace {
 
 class GoatClimbTest : public GoatFixture {
  protected:
-  GoatClimbTest() { settle(); }
+  void SetUp() override {
+    GoatFixture::SetUp();
+    if (!HasFatalFailure()) settle();
+  }
   // A wall `height` tall whose face is 0.4 ahead of the goat (+X, away from the city's props).
   void wall(float height, const char* tag) {
     auto& o = rt().createObject("Wall");

@@ -38,13 +38,23 @@ class GoatFixture : public hw::testing::SceneFixture {
   GoatFixture() {
     EXPECT_TRUE(rt().loadSceneNow("Gameplay")) << rt().lastLoadError();
     goat = rt().findByTag("Player");
-    body = goat->component<PlayerBehaviour>();
-    camera = goat->component<CameraBehaviour>();
-    controller = goat->component<Controller>();
-    rb = goat->component<physics::PhysicsBody>();
+    if (goat) {
+      body = goat->component<PlayerBehaviour>();
+      camera = goat->component<CameraBehaviour>();
+      controller = goat->component<Controller>();
+      rb = goat->component<physics::PhysicsBody>();
+    }
     rt().input().addSource(&in);
   }
   ~GoatFixture() override { rt().input().removeSource(&in); }
+  // A scene that does not load fails the test here rather than in the first step.
+  void SetUp() override {
+    ASSERT_NE(goat, nullptr) << "no object tagged Player in Gameplay";
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(rb, nullptr);
+  }
 
   void step(int n = 1) { frames(n, kDelta); }
   /// Holds `key` for one frame and lets go on the next.

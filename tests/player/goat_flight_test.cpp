@@ -7,7 +7,10 @@ namespace {
 
 class GoatFlightTest : public GoatFixture {
  protected:
-  GoatFlightTest() { settle(); }
+  void SetUp() override {
+    GoatFixture::SetUp();
+    if (!HasFatalFailure()) settle();
+  }
   bool firesShown() const {
     for (const auto& f : body->fires)
       if (!f || !f->activeSelf()) return false;

@@ -11,7 +11,10 @@ using State = RagdollHelper::RagdollState;
 
 class GoatLifeTest : public GoatFixture {
  protected:
-  GoatLifeTest() { settle(); }
+  void SetUp() override {
+    GoatFixture::SetUp();
+    if (!HasFatalFailure()) settle();
+  }
 };
 
 TEST_F(GoatLifeTest, DamageTakesLifeAndTheFourthBlowKills) {

@@ -8,7 +8,10 @@ namespace {
 
 class GoatLocomotionTest : public GoatFixture {
  protected:
-  GoatLocomotionTest() { settle(); }
+  void SetUp() override {
+    GoatFixture::SetUp();
+    if (!HasFatalFailure()) settle();
+  }
   // A static box whose underside is `height` above the goat's feet.
   void ceiling(float height) {
     auto& o = rt().createObject("Ceiling");

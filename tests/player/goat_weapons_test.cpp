@@ -12,7 +12,10 @@ namespace {
 
 class GoatWeaponsTest : public GoatFixture {
  protected:
-  GoatWeaponsTest() { settle(); }
+  void SetUp() override {
+    GoatFixture::SetUp();
+    if (!HasFatalFailure()) settle();
+  }
 
   // A weapon from the game's own template, placed out of the goat's way under a new name.
   WeaponBase& spawnWeapon(const std::string& path, const std::string& name, math::Vec3 at = {30.0f, 0.1f, 30.0f}) {
