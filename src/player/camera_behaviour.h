@@ -1,20 +1,58 @@
 #pragma once
-// The over-the-shoulder camera on the goat. Its frame step (turning with the look axes,
-// following, easing to maxDistance) is the camera's own; other behaviours write maxDistance.
+// The over-the-shoulder camera on the goat. Each frame it turns the rig's pivots by the look
+// axes, keeps the rig root above the hips, slides the camera back to maxDistance while nothing
+// is in the way, and shakes it with the body's recoil. Other behaviours write maxDistance.
 
+#include "platform/math/math.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
+#include "platform/scene/object_ref.h"
+
+namespace hw::physics {
+class PhysicsWorld;
+}
 
 namespace hw::player {
+
+class PlayerBehaviour;
+class Controller;
 
 class CameraBehaviour : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "CameraBehaviour";
   static void describe(scene::ClassBuilder<CameraBehaviour>& c);
 
+  void onCreated() override;
+  void start() override;
+  void frameStep() override;
+
+  /// Moves the camera towards the local position (x, 0, z) at rate t per second; first puts the
+  /// shoulder back to originalSide while not aiming.
+  void GoSmooth(float x, float z, float t);
+
+  scene::ComponentRef<PlayerBehaviour> pB;
+  scene::ComponentRef<Controller> controller;  // from this object
+  bool recoilInfluence = true;
+  float recoilInfluenceFactor = 20.0f;       // divisor of the shake
+  math::Vec2 cameraOffset{0.5f, 1.5f};       // x: metres to the right; y: rig height above the hips
   // Distance behind the pivot when nothing is in the way, metres. Writers set absolute
   // values; the last write before the camera's frame step wins.
   float maxDistance = 4.0f;
+  float aimDifference = 0.3f;                // metres closer while aiming
+  float mouseSensitivity = 3.0f;             // degrees per unit of look axis per frame
+  float currentCamDistance = 0.0f;
+  float currentAimDifference = 0.0f;
+  float camAngleX = 0.0f;                    // degrees about the vertical
+  float camAngleZ = 0.0f;                    // degrees of tilt, positive looks down
+  float downClamp = 0.0f;                    // largest tilt, eased towards 89 (70 aiming)
+  bool aimIsRightSide = false;
+  float originalSide = 0.5f;                 // sideways offset the camera returns to, metres
+  bool sideCollision = false;
+  bool currentSideCollision = false;
+  bool oppositeSideCollision = false;
+
+ private:
+  physics::PhysicsWorld* world_ = nullptr;
 };
 
 }  // namespace hw::player

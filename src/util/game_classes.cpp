@@ -33,9 +33,14 @@
 #include "platform/scene/scene_runtime.h"
 #include "player/camera_behaviour.h"
 #include "player/controller.h"
+#include "player/ik_control.h"
+#include "player/player_animation_listener.h"
 #include "player/player_behaviour.h"
 #include "player/ragdoll_helper.h"
+#include "player/ragdoll_resist.h"
+#include "player/smooth.h"
 #include "player/transform_path_maker.h"
+#include "player/weapon_base.h"
 #include "rope/ropethrowscript.h"
 #include "util/orvel_debug.h"
 
@@ -50,6 +55,11 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<player::CameraBehaviour>();
   registry.add<player::TransformPathMaker>();
   registry.add<player::RagdollHelper>();
+  registry.add<player::PlayerAnimationListener>();
+  registry.add<player::WeaponBase>();
+  registry.add<player::IKControl>();
+  registry.add<player::RagdollResist>();
+  registry.add<player::Smooth>();
   // Traffic decides before the rope stops what it holds; the seats drop drivers after both.
   registry.add<city::TrafficLanes>();
   registry.add<city::TrafficLight>();

@@ -22,9 +22,11 @@ class RopeTest : public testing::WorldFixture {
  protected:
   RopeTest() {
     goat({"RatingPrompt"}, nlohmann::json::array({{{"name", "Controls"}, {"active", false}}}));
+    rig_.goat->component<physics::PhysicsBody>()->setKinematic(true);  // no street under it: held still
     rope = rig_.goat->component<ropethrowscript>();
     pbb = rig_.goat->component<player::PlayerBehaviour>();
     camera = rig_.goat->component<player::CameraBehaviour>();
+    camera->setEnabled(false);  // the camera stays where the scene puts it: targets are placed along its view
     frame();  // start
   }
 

@@ -1,0 +1,85 @@
+#pragma once
+// The goat of the Gameplay scene, played through the input layer: keys held or pressed, stick
+// and look axes set by the test, frames stepped at 1/60 s (the rate the goat's per-frame rules
+// are tuned for).
+
+#include "platform/animation/animation_controller.h"
+#include "platform/input/input_source.h"
+#include "platform/physics/capsule_shape.h"
+#include "platform/physics/physics_body.h"
+#include "player/camera_behaviour.h"
+#include "player/controller.h"
+#include "player/player_behaviour.h"
+#include "player/transform_path_maker.h"
+#include "support/scene_fixture.h"
+
+#include <array>
+#include <set>
+
+namespace hw::player::testing {
+
+/// Keys and axes a test sets; held keys stay down until released.
+class GoatInput : public input::InputSource {
+ public:
+  void poll(long long, input::InputFrame& frame) override {
+    for (int k : held) frame.press(k);
+    for (int i = 0; i < input::kAxisCount; ++i) frame.axes[static_cast<size_t>(i)] = axes[static_cast<size_t>(i)];
+  }
+  void axis(input::Axis a, float v) { axes[static_cast<size_t>(a)] = v; }
+
+  std::set<int> held;
+  std::array<float, input::kAxisCount> axes{};
+};
+
+class GoatFixture : public hw::testing::SceneFixture {
+ protected:
+  static constexpr float kDelta = 1.0f / 60.0f;
+
+  GoatFixture() {
+    EXPECT_TRUE(rt().loadSceneNow("Gameplay")) << rt().lastLoadError();
+    goat = rt().findByTag("Player");
+    if (goat) {
+      body = goat->component<PlayerBehaviour>();
+      camera = goat->component<CameraBehaviour>();
+      controller = goat->component<Controller>();
+      rb = goat->component<physics::PhysicsBody>();
+    }
+    rt().input().addSource(&in);
+  }
+  ~GoatFixture() override { rt().input().removeSource(&in); }
+  // A scene that does not load fails the test here rather than in the first step.
+  void SetUp() override {
+    ASSERT_NE(goat, nullptr) << "no object tagged Player in Gameplay";
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(rb, nullptr);
+  }
+
+  void step(int n = 1) { frames(n, kDelta); }
+  /// Holds `key` for one frame and lets go on the next.
+  void tap(int key) {
+    in.held.insert(key);
+    step();
+    in.held.erase(key);
+  }
+  /// Frames until the goat stands on the ground in its on-foot state (at most `limit`).
+  void settle(int limit = 120) {
+    for (int i = 0; i < limit && !(body->grounded && body->inMoveState && std::abs(rb->velocity().y) < 0.05f); ++i)
+      step();
+  }
+  float now() const { return static_cast<float>(runtime_.clock().time); }
+  math::Vec3 flat(math::Vec3 v) const {
+    v.y = 0.0f;
+    return v;
+  }
+
+  GoatInput in;
+  scene::SceneObject* goat = nullptr;
+  PlayerBehaviour* body = nullptr;
+  CameraBehaviour* camera = nullptr;
+  Controller* controller = nullptr;
+  physics::PhysicsBody* rb = nullptr;
+};
+
+}  // namespace hw::player::testing
