@@ -1,6 +1,8 @@
 #include "city/walk_area.h"
 
+#include "platform/nav/nav_mesh_service.h"
 #include "platform/scene/class_builder.h"
+#include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +13,14 @@ void WalkArea::describe(scene::ClassBuilder<WalkArea>& c) {
   c.field("rects", &WalkArea::rects).field("height", &WalkArea::height);
 }
 
+const nav::NavMeshService* WalkArea::mesh() const {
+  const auto* service = runtime().service<nav::NavMeshService>();
+  return service && service->hasMesh() ? service : nullptr;
+}
+
 std::vector<math::Vec3> WalkArea::triangulationVertices() const {
+  // The scene's navigation mesh when it has one; the rectangles stand in without it.
+  if (const nav::NavMeshService* m = mesh()) return m->triangulation().vertices;
   std::vector<math::Vec3> out;
   out.reserve(rects.size() * 4);
   for (const math::Vec4& r : rects) {
@@ -24,6 +33,10 @@ std::vector<math::Vec3> WalkArea::triangulationVertices() const {
 }
 
 std::optional<math::Vec3> WalkArea::samplePosition(const math::Vec3& p, float maxDistance, int areaMask) const {
+  if (const nav::NavMeshService* m = mesh()) {
+    auto hit = m->nearestPoint(p, maxDistance, static_cast<uint32_t>(areaMask));
+    return hit ? std::optional<math::Vec3>(hit->position) : std::nullopt;
+  }
   if ((areaMask & kSidewalk) == 0) return std::nullopt;
   std::optional<math::Vec3> best;
   float bestDistance = std::numeric_limits<float>::infinity();

@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace hw::nav {
+class NavMeshService;
+}
+
 namespace hw::city {
 
 class WalkArea : public scene::Behaviour {
@@ -27,6 +31,9 @@ class WalkArea : public scene::Behaviour {
   std::vector<math::Vec3> triangulationVertices() const;
   /// The nearest walkable point to `p` no further than `maxDistance`, on an area in `areaMask`.
   std::optional<math::Vec3> samplePosition(const math::Vec3& p, float maxDistance, int areaMask) const;
+
+ private:
+  const nav::NavMeshService* mesh() const;
 };
 
 }  // namespace hw::city

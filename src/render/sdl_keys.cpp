@@ -44,6 +44,10 @@ std::optional<int> gamepadButtonCode(SDL_GameControllerButton button) {
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return input::kJ;
     case SDL_CONTROLLER_BUTTON_LEFTSTICK: return input::kLeftShift;
     case SDL_CONTROLLER_BUTTON_BACK: return input::kT;
+    // The weapon keys: take out or put away, next and previous.
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return input::kTab;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return input::kR;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return input::kE;
     default: return std::nullopt;
   }
 }
