@@ -1,4 +1,4 @@
-// The play scene's frame, headless, with a busy city: 300 people wandering and 60 cars and
+// The play scene's frame, headless, with a busy city: 300 (or 2,000) people wandering and 60 cars and
 // bikes driving (40 cars, 20 bikes) around the goat.
 
 #include "app/game.h"
@@ -20,12 +20,12 @@ namespace {
 
 using namespace hw;
 
-constexpr int kPeople = 300;
 constexpr int kCars = 40;
 constexpr int kBikes = 20;
 
 void BM_GameplayFrameBusyCity(benchmark::State& state) {
   log::setConsoleEnabled(false);
+  const size_t people = static_cast<size_t>(state.range(0));
   const auto dir = std::filesystem::temp_directory_path() / ("hw_city_bench_" + std::to_string(::getpid()));
   app::GameOptions o;
   o.headless = true;
@@ -42,13 +42,13 @@ void BM_GameplayFrameBusyCity(benchmark::State& state) {
   // More people: copies of the scene's walkers at sidewalk points of their own kinds.
   std::vector<city::AICharacterControl*> walkers = rt.findComponents<city::AICharacterControl>();
   const size_t scenePeople = walkers.size();
-  for (size_t i = 0; walkers.size() < static_cast<size_t>(kPeople) && scenePeople > 0; ++i) {
+  size_t count = scenePeople;
+  for (size_t i = 0; count < people && scenePeople > 0; ++i, ++count) {
     const scene::SceneObject& source = walkers[i % scenePeople]->object();
     const float a = static_cast<float>(i) * 2.399f;  // spread over the city
     const math::Vec3 at(std::sin(a) * (20.0f + static_cast<float>(i % 50)), 0.15f,
                         std::cos(a) * (20.0f + static_cast<float>(i % 50)));
     rt.spawn(source, at, source.rotation());
-    walkers = rt.findComponents<city::AICharacterControl>();
   }
   if (auto* spawner = rt.findComponent<city::TrafficSpawner>()) {
     spawner->carCount = kCars;
@@ -75,6 +75,7 @@ void BM_GameplayFrameBusyCity(benchmark::State& state) {
   game.shutdown();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_GameplayFrameBusyCity)->Unit(benchmark::kMillisecond)->Iterations(600);
+// 300 people is a busy street; 2,000 leans on the crowd's updating far walkers less often.
+BENCHMARK(BM_GameplayFrameBusyCity)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
