@@ -15,6 +15,12 @@
 #include "player/player_behaviour.h"
 #include "player/ragdoll_helper.h"
 #include "player/transform_path_maker.h"
+#include "police/destroy.h"
+#include "police/location_indicator.h"
+#include "police/policeshootscript.h"
+#include "police/projectile_base.h"
+#include "police/rotate_gun.h"
+#include "police/timer_rotation.h"
 #include "rope/ropethrowscript.h"
 
 namespace hw::game {
@@ -29,6 +35,13 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<player::TransformPathMaker>();
   registry.add<player::RagdollHelper>();
   registry.add<rope::ropethrowscript>();
+  // The police act on where the goat stands after it moved this frame.
+  registry.add<police::policeshootscript>();
+  registry.add<police::ProjectileBase>();
+  registry.add<police::RotateGun>();
+  registry.add<police::TimerRotation>();
+  registry.add<police::LocationIndicator>();
+  registry.add<police::Destroy>();
   // The menus and the HUD read what the goat and the rope did this frame.
   registry.add<menus::MainMenuScript>();
   registry.add<menus::PopupManager>();
