@@ -15,10 +15,14 @@
 #include "player/player_behaviour.h"
 #include "player/ragdoll_helper.h"
 #include "player/transform_path_maker.h"
+#include "police/attack_player_script.h"
 #include "police/destroy.h"
+#include "police/enemy_attack.h"
+#include "police/enemy_run.h"
 #include "police/location_indicator.h"
 #include "police/policeshootscript.h"
 #include "police/projectile_base.h"
+#include "police/rotate_round.h"
 #include "police/rotate_gun.h"
 #include "police/timer_rotation.h"
 #include "rope/ropethrowscript.h"
@@ -37,6 +41,10 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<rope::ropethrowscript>();
   // The police act on where the goat stands after it moved this frame.
   registry.add<police::policeshootscript>();
+  registry.add<police::Rotate_Round>();
+  registry.add<police::EnemyAttack>();
+  registry.add<police::EnemyRun>();
+  registry.add<police::AttackPlayerScript>();
   registry.add<police::ProjectileBase>();
   registry.add<police::RotateGun>();
   registry.add<police::TimerRotation>();
