@@ -20,6 +20,7 @@
 #include "police/enemy_attack.h"
 #include "police/enemy_run.h"
 #include "police/location_indicator.h"
+#include "police/police_car_instant.h"
 #include "police/policeshootscript.h"
 #include "police/projectile_base.h"
 #include "police/rotate_round.h"
@@ -41,6 +42,7 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<rope::ropethrowscript>();
   // The police act on where the goat stands after it moved this frame.
   registry.add<police::policeshootscript>();
+  registry.add<police::PoliceCarInstant>();
   registry.add<police::Rotate_Round>();
   registry.add<police::EnemyAttack>();
   registry.add<police::EnemyRun>();
