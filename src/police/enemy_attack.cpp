@@ -32,7 +32,7 @@ void EnemyAttack::frameStep() {
   const float d = math::distance(self.position(), target->position());
   val = d;
   if (d <= kChargeDistance) {
-    log::info("hjkhjhkj");
+    log::debug("hjkhjhkj");
     if (scene::SceneObject* weapon = bat.get()) weapon->setActive(true);
     setComponentsNamedEnabled(self, kPedestrianControllerClass, false);
     if (auto* agent = self.component<nav::NavAgent>()) agent->setEnabled(false);

@@ -27,7 +27,7 @@ void LocationIndicator::describe(scene::ClassBuilder<LocationIndicator>&) {}
 void LocationIndicator::triggerStay(physics::CollisionShape&) {
   for (const Location& l : kLocations)
     if (object().hasTag(l.tag)) {
-      log::info("{}", l.line);
+      log::debug("{}", l.line);
       return;
     }
 }

@@ -34,7 +34,7 @@ math::Vec3 RotateGun::ConvertToViewport(const math::Vec3& MousePos) const {
 }
 
 void RotateGun::frameStep() {
-  log::info("Hola");
+  log::debug("Hola");
   const float dt = deltaTime();
   const math::Vec3 pointer = pointerFromBottomLeft();
   if (input().keyDown(input::kMouse0) && pointer.y > screenSize().y * kDeadZoneFraction) {
