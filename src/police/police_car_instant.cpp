@@ -16,8 +16,8 @@ namespace hw::police {
 namespace {
 
 struct Band {
-  float above;    // the rate must be greater than this
-  float atMost;   // and at most this
+  float above;   // the rate must be greater than this
+  float atMost;  // and at most this
 };
 constexpr std::array<Band, 3> kBands = {{{0.15f, 0.3f}, {0.3f, 0.6f}, {0.6f, 1.0f}}};
 
@@ -69,8 +69,7 @@ scene::SceneObject* PoliceCarInstant::spawnAt(const scene::ObjectRef& source, co
   scene::SceneObject* s = source.get();
   scene::SceneObject* m = marker.get();
   if (!s || !m) {
-    log::warn("PoliceCarInstant on '{}': a wave needs its template and its marker; one is not set",
-              object().path());
+    log::warn("PoliceCarInstant on '{}': a wave needs its template and its marker; one is not set", object().path());
     return nullptr;
   }
   return spawn(s, m->position(), m->rotation());

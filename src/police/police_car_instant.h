@@ -29,15 +29,15 @@ class PoliceCarInstant : public scene::Behaviour {
   /// Clears the crime rate and the game's coins; an ordinary operation nothing in the game calls.
   void onApplicationQuit();
 
-  scene::ObjectRef policeCar;  // template of the police car
-  scene::ObjectRef pos1;       // first car's marker
-  scene::ObjectRef pos2;       // second car's marker (band 3)
-  scene::ObjectRef pos3;       // not read
-  scene::ObjectRef pos4;       // first attacker's marker
-  scene::ObjectRef pos5;       // second attacker's marker
-  scene::ObjectRef pos6;       // third attacker's marker (band 3)
-  scene::ObjectRef hum1;       // attacker template
-  scene::ObjectRef hum2;       // attacker template
+  scene::ObjectRef policeCar;    // template of the police car
+  scene::ObjectRef pos1;         // first car's marker
+  scene::ObjectRef pos2;         // second car's marker (band 3)
+  scene::ObjectRef pos3;         // not read
+  scene::ObjectRef pos4;         // first attacker's marker
+  scene::ObjectRef pos5;         // second attacker's marker
+  scene::ObjectRef pos6;         // third attacker's marker (band 3)
+  scene::ObjectRef hum1;         // attacker template
+  scene::ObjectRef hum2;         // attacker template
   bool CanCreatepolice = false;  // not read
   int32_t policeCount = 0;       // band of the last car wave; 0 before the first
   int32_t humanCount = 0;        // band of the last attacker wave; 0 before the first

@@ -25,14 +25,14 @@ class ProjectileBase : public scene::Behaviour {
   void physicsStep() override;
   void contactEnter(const scene::Contact& contact) override;
 
-  float force = 2000.0f;                     // metres per second squared along the forward axis
-  DoForce addForce = DoForce::AtStart;       // when the push is applied
+  float force = 2000.0f;                         // metres per second squared along the forward axis
+  DoForce addForce = DoForce::AtStart;           // when the push is applied
   scene::ComponentRef<physics::PhysicsBody> rb;  // its own body, found at start
-  float damage = 70.0f;                      // the goat loses damage / distance (metres)
-  float explosionForce = 1000.0f;            // blast push strength
-  float explosionRadius = 30.0f;             // metres, for the search and the push
-  scene::ObjectRef particle;                 // template of the explosion effect
-  scene::ObjectRef trail;                    // child left in the scene at the blast
+  float damage = 70.0f;                          // the goat loses damage / distance (metres)
+  float explosionForce = 1000.0f;                // blast push strength
+  float explosionRadius = 30.0f;                 // metres, for the search and the push
+  scene::ObjectRef particle;                     // template of the explosion effect
+  scene::ObjectRef trail;                        // child left in the scene at the blast
 
  private:
   void blast();

@@ -12,10 +12,10 @@ class RotateGun : public scene::Behaviour {
   static constexpr std::string_view kTypeName = "RotateGun";
   static void describe(scene::ClassBuilder<RotateGun>& c);
 
-  static constexpr float kIdleTurn = 10.0f;          // degrees per second
-  static constexpr float kStepTurn = 1.0f;           // degrees per physics step
-  static constexpr float kDragFollow = 3.5f;         // per second, lerp rate of the drag offset
-  static constexpr float kDragSpin = 1000.0f;        // degrees per second per screen width of offset
+  static constexpr float kIdleTurn = 10.0f;                // degrees per second
+  static constexpr float kStepTurn = 1.0f;                 // degrees per physics step
+  static constexpr float kDragFollow = 3.5f;               // per second, lerp rate of the drag offset
+  static constexpr float kDragSpin = 1000.0f;              // degrees per second per screen width of offset
   static constexpr float kDeadZoneFraction = 1.0f / 6.0f;  // presses in this bottom part start no drag
 
   void frameStep() override;

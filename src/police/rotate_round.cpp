@@ -68,7 +68,8 @@ void Rotate_Round::strike(scene::SceneObject& target) {
   const float x = input ? input->xAxis : 0.0f;
   const float y = input ? input->yAxis : 0.0f;
   const bool standing = x < kStillAxis && y < kStillAxis && x > -kStillAxis && y > -kStillAxis;
-  auto* model = goat.get() ? goat->component<animation::AnimationController>() : nullptr;
+  const scene::SceneObject* modelObject = goat.get();
+  auto* model = modelObject ? modelObject->component<animation::AnimationController>() : nullptr;
   const bool attacking = model && model->currentState(0) == "attack";
   auto* camera = target.component<player::CameraBehaviour>();
   if (standing && !attacking) {

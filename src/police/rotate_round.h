@@ -16,7 +16,7 @@ class PlayerBehaviour;
 
 namespace hw::police {
 
-class Rotate_Round : public scene::Behaviour {  // NOLINT(readability-identifier-naming): the game's name
+class Rotate_Round : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "Rotate_Round";
   static void describe(scene::ClassBuilder<Rotate_Round>& c);

@@ -70,11 +70,11 @@ class AttackerTest : public PoliceFixture {
 };
 
 struct BandCase {
-  float distance;        // metres from the goat
-  bool facesGoat;        // turned to face the goat this frame
-  bool walks;            // moved forward this frame
-  bool strikes;          // took a life
-  const char* state;     // its animation state after the frame
+  float distance;     // metres from the goat
+  bool facesGoat;     // turned to face the goat this frame
+  bool walks;         // moved forward this frame
+  bool strikes;       // took a life
+  const char* state;  // its animation state after the frame
 };
 std::ostream& operator<<(std::ostream& os, const BandCase& c) { return os << "distance " << c.distance; }
 
@@ -136,7 +136,7 @@ TEST_F(AttackerTest, AGoatWithNoLifeLeftIsStillStruckAtButLosesNothing) {
 }
 
 struct ReactCase {
-  float x, y;            // the goat's movement input
+  float x, y;             // the goat's movement input
   bool alreadyAttacking;  // the goat's model is in "attack"
   bool reacts;
 };

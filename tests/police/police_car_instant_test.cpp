@@ -98,10 +98,11 @@ TEST_F(SpawnerTest, ABandThreeWaveSpawnsThreeAttackersAndTwoCarsAtTheirMarkers) 
   EXPECT_EQ(spawner->human1->tag(), "2");
   EXPECT_EQ(spawner->human2->tag(), "5");
   EXPECT_EQ(spawner->human3->tag(), "2");
-  const std::pair<scene::SceneObject*, scene::SceneObject*> placed[] = {
-      {spawner->human1.get(), spawner->pos4.get()}, {spawner->human2.get(), spawner->pos5.get()},
-      {spawner->human3.get(), spawner->pos6.get()}, {spawner->car1.get(), spawner->pos1.get()},
-      {spawner->car2.get(), spawner->pos2.get()}};
+  const std::pair<scene::SceneObject*, scene::SceneObject*> placed[] = {{spawner->human1.get(), spawner->pos4.get()},
+                                                                        {spawner->human2.get(), spawner->pos5.get()},
+                                                                        {spawner->human3.get(), spawner->pos6.get()},
+                                                                        {spawner->car1.get(), spawner->pos1.get()},
+                                                                        {spawner->car2.get(), spawner->pos2.get()}};
   for (const auto& [copy, marker] : placed) {
     EXPECT_NEAR(glm::distance(copy->position(), marker->position()), 0.0f, 1e-4f) << copy->name();
     EXPECT_GT(std::abs(glm::dot(copy->rotation(), marker->rotation())), 0.99999f) << copy->name();

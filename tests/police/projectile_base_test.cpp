@@ -78,18 +78,15 @@ TEST_P(Blast, HurtsByDamageOverDistanceAndKnocksAnAnimatedGoatDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Goats, Blast,
-    ::testing::Values(BlastCase{"at10", 10.0f, 100.0f, false, Ragdoll::animated, 93.0f, false, Ragdoll::ragdolled},
-                      BlastCase{"at1", 1.0f, 100.0f, false, Ragdoll::animated, 30.0f, false, Ragdoll::ragdolled},
-                      BlastCase{"at29", 29.0f, 100.0f, false, Ragdoll::animated, 100.0f - 70.0f / 29.0f, false,
-                                Ragdoll::ragdolled},
-                      BlastCase{"alreadyRagdolled", 10.0f, 100.0f, false, Ragdoll::ragdolled, 93.0f, false,
-                                Ragdoll::ragdolled},
-                      BlastCase{"gettingUp", 10.0f, 100.0f, false, Ragdoll::blendToAnim, 93.0f, false,
-                                Ragdoll::blendToAnim},
-                      BlastCase{"alreadyDead", 10.0f, 40.0f, true, Ragdoll::animated, 40.0f, true, Ragdoll::ragdolled},
-                      BlastCase{"exactlyZero", 10.0f, 7.0f, false, Ragdoll::ragdolled, 0.0f, true, Ragdoll::ragdolled},
-                      BlastCase{"outOfRange", 31.0f, 100.0f, false, Ragdoll::animated, 100.0f, false,
-                                Ragdoll::animated}),
+    ::testing::Values(
+        BlastCase{"at10", 10.0f, 100.0f, false, Ragdoll::animated, 93.0f, false, Ragdoll::ragdolled},
+        BlastCase{"at1", 1.0f, 100.0f, false, Ragdoll::animated, 30.0f, false, Ragdoll::ragdolled},
+        BlastCase{"at29", 29.0f, 100.0f, false, Ragdoll::animated, 100.0f - 70.0f / 29.0f, false, Ragdoll::ragdolled},
+        BlastCase{"alreadyRagdolled", 10.0f, 100.0f, false, Ragdoll::ragdolled, 93.0f, false, Ragdoll::ragdolled},
+        BlastCase{"gettingUp", 10.0f, 100.0f, false, Ragdoll::blendToAnim, 93.0f, false, Ragdoll::blendToAnim},
+        BlastCase{"alreadyDead", 10.0f, 40.0f, true, Ragdoll::animated, 40.0f, true, Ragdoll::ragdolled},
+        BlastCase{"exactlyZero", 10.0f, 7.0f, false, Ragdoll::ragdolled, 0.0f, true, Ragdoll::ragdolled},
+        BlastCase{"outOfRange", 31.0f, 100.0f, false, Ragdoll::animated, 100.0f, false, Ragdoll::animated}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectileTest, AGoatAtTheCentreTakesAnUnboundedHitAndDies) {

@@ -17,8 +17,8 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;            // seconds per frame: one physics step per frame
-constexpr float kScreenHeight = 720.0f;    // pixels, the UI service's screen without a window
+constexpr float kDelta = 0.02f;          // seconds per frame: one physics step per frame
+constexpr float kScreenHeight = 720.0f;  // pixels, the UI service's screen without a window
 constexpr float kScreenWidth = 1280.0f;
 
 // The pointer, held or not, at a position given from the top-left corner as the input layer has it.
@@ -94,8 +94,9 @@ TEST_P(GunPress, OnlyAPressAboveTheBottomSixthStartsADrag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, GunPress,
-                         ::testing::Values(PressCase{kScreenHeight / 6.0f, false}, PressCase{kScreenHeight / 6.0f + 1.0f, true},
-                                           PressCase{10.0f, false}, PressCase{700.0f, true}));
+                         ::testing::Values(PressCase{kScreenHeight / 6.0f, false},
+                                           PressCase{kScreenHeight / 6.0f + 1.0f, true}, PressCase{10.0f, false},
+                                           PressCase{700.0f, true}));
 
 TEST_F(PropsTest, DragSmoothsTheOffsetAndTheSpinIsKeptAfterRelease) {
   RotateGun& g = gun();
