@@ -41,6 +41,17 @@
 #include "player/smooth.h"
 #include "player/transform_path_maker.h"
 #include "player/weapon_base.h"
+#include "police/attack_player_script.h"
+#include "police/destroy.h"
+#include "police/enemy_attack.h"
+#include "police/enemy_run.h"
+#include "police/location_indicator.h"
+#include "police/police_car_instant.h"
+#include "police/policeshootscript.h"
+#include "police/projectile_base.h"
+#include "police/rotate_gun.h"
+#include "police/rotate_round.h"
+#include "police/timer_rotation.h"
 #include "rope/ropethrowscript.h"
 #include "util/orvel_debug.h"
 
@@ -74,6 +85,18 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<city::VehicleControl>();
   registry.add<city::BikeControl>();
   registry.add<physics::RaycastVehicle>();
+  // The police act on where the goat stands after it moved this frame.
+  registry.add<police::policeshootscript>();
+  registry.add<police::PoliceCarInstant>();
+  registry.add<police::Rotate_Round>();
+  registry.add<police::EnemyAttack>();
+  registry.add<police::EnemyRun>();
+  registry.add<police::AttackPlayerScript>();
+  registry.add<police::ProjectileBase>();
+  registry.add<police::RotateGun>();
+  registry.add<police::TimerRotation>();
+  registry.add<police::LocationIndicator>();
+  registry.add<police::Destroy>();
   // The menus and the HUD read what the goat and the rope did this frame.
   registry.add<menus::MainMenuScript>();
   registry.add<menus::PopupManager>();
