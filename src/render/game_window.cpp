@@ -289,6 +289,7 @@ bool GameWindow::frame() {
   p.ui->setScreenSize(windowSize);
   p.touch.setScreenSize(windowSize);
   p.touch.setEnabled(sceneWantsTouchControls(runtime_));
+  p.touch.setStickShown(sceneShowsMovementStick(runtime_));
   p.options.update(runtime_);
   p.drawer->setSizes(dw, dh, windowSize);
 

@@ -27,6 +27,9 @@ enum class EscapeResult { Paused, Resumed, NotHandled };
 EscapeResult pressEscape(scene::SceneRuntime& runtime, ui::UiService& ui);
 /// The window lost focus: presses the pause button when it can be pressed.
 bool pauseOnFocusLoss(scene::SceneRuntime& runtime, ui::UiService& ui);
+inline constexpr std::string_view kMovementStickName = "MovementStick";
+/// False while the scene has deactivated its object named kMovementStickName.
+bool sceneShowsMovementStick(const scene::SceneRuntime& runtime);
 /// Whether the on-screen controls belong on this scene.
 bool sceneWantsTouchControls(const scene::SceneRuntime& runtime);
 

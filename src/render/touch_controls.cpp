@@ -84,7 +84,7 @@ bool TouchControls::pointerDown(int pointerId, math::Vec2 p) {
       return true;
     }
   }
-  if (!stickHeld() && glm::length(p - stickCenter()) <= stickRadius() * kStickGrab) {
+  if (stickShown_ && !stickHeld() && glm::length(p - stickCenter()) <= stickRadius() * kStickGrab) {
     captures_.push_back({pointerId, Target::Stick, 0, p});
     stickDeflection_ = p - stickCenter();
     return true;
@@ -116,6 +116,14 @@ void TouchControls::releaseAll() {
   tapped_.clear();
   stickDeflection_ = {0.0f, 0.0f};
   lookDrag_ = {0.0f, 0.0f};
+}
+
+void TouchControls::setStickShown(bool shown) {
+  if (!shown) {
+    std::erase_if(captures_, [](const Capture& c) { return c.target == Target::Stick; });
+    stickDeflection_ = {0.0f, 0.0f};
+  }
+  stickShown_ = shown;
 }
 
 void TouchControls::setEnabled(bool enabled) {

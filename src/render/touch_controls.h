@@ -34,6 +34,9 @@ class TouchControls final : public input::InputSource {
   /// Hidden controls take no pointer and let go of everything they hold.
   void setEnabled(bool enabled);
   bool enabled() const { return enabled_; }
+  /// The movement stick alone: hidden, it is not drawn, takes no pointer and reads 0.
+  void setStickShown(bool shown);
+  bool stickShown() const { return stickShown_; }
 
   /// True when a control takes the pointer (then its moves and release belong to it).
   bool pointerDown(int pointerId, math::Vec2 position);
@@ -75,6 +78,7 @@ class TouchControls final : public input::InputSource {
 
   math::Vec2 screenSize_{1280.0f, 720.0f};
   bool enabled_ = true;
+  bool stickShown_ = true;
   math::Vec2 stickAnchor_{0.0f, 1.0f};
   math::Vec2 stickOffset_{190.0f, -190.0f};
   float stickReach_ = 100.0f;  // reference pixels for full deflection

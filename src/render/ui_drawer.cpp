@@ -105,12 +105,14 @@ void drawTouchControls(ImDrawList& list, const TouchControls& controls) {
   if (!controls.enabled()) return;
   const ImU32 ring = IM_COL32(255, 255, 255, 70);
   const ImU32 knob = IM_COL32(255, 255, 255, 120);
-  const math::Vec2 c = controls.stickCenter();
-  const float reach = controls.stickRadius();
-  list.AddCircleFilled({c.x, c.y}, reach, IM_COL32(0, 0, 0, 50));
-  list.AddCircle({c.x, c.y}, reach, ring, 0, 2.0f);
-  const math::Vec2 v = controls.stickValue();
-  list.AddCircleFilled({c.x + v.x * reach, c.y - v.y * reach}, reach * 0.4f, knob);
+  if (controls.stickShown()) {
+    const math::Vec2 c = controls.stickCenter();
+    const float reach = controls.stickRadius();
+    list.AddCircleFilled({c.x, c.y}, reach, IM_COL32(0, 0, 0, 50));
+    list.AddCircle({c.x, c.y}, reach, ring, 0, 2.0f);
+    const math::Vec2 v = controls.stickValue();
+    list.AddCircleFilled({c.x + v.x * reach, c.y - v.y * reach}, reach * 0.4f, knob);
+  }
   for (size_t i = 0; i < controls.buttons().size(); ++i) {
     const math::Vec2 b = controls.buttonCenter(i);
     const float radius = controls.buttonRadius(i);

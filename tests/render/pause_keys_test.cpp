@@ -89,5 +89,19 @@ TEST_F(PauseKeys, FocusLossPausesOnlyAGameThatRuns) {
   EXPECT_FALSE(sceneWantsTouchControls(rt()));
 }
 
+TEST_F(PauseKeys, TheMovementStickShowsUnlessTheSceneHidesItsObject) {
+  load(false);
+  EXPECT_TRUE(sceneShowsMovementStick(rt())) << "a scene without the stick object keeps the stick";
+  scene::SceneObject* goat = &rt().createObject("Player");
+  scene::SceneObject& stick = rt().createObject("MovementStick", goat);
+  EXPECT_TRUE(sceneShowsMovementStick(rt()));
+  stick.setActive(false);
+  EXPECT_FALSE(sceneShowsMovementStick(rt()));
+  stick.setActive(true);
+  EXPECT_TRUE(sceneShowsMovementStick(rt()));
+  goat->setActive(false);  // hidden with its parent too
+  EXPECT_FALSE(sceneShowsMovementStick(rt()));
+}
+
 }  // namespace
 }  // namespace hw::render

@@ -129,3 +129,25 @@ TEST_F(TouchControlsTest, TwoThumbsKeepWhatTheyTookAndHiddenControlsLetGo) {
 
 }  // namespace
 }  // namespace hw::render
+
+namespace hw::render {
+namespace {
+
+TEST_F(TouchControlsTest, AHiddenStickLetsGoAndTakesNoPointerWhileTheButtonsStillWork) {
+  const math::Vec2 c = touch.stickCenter();
+  ASSERT_TRUE(touch.pointerDown(7, c));
+  touch.pointerMove(7, c + math::Vec2(touch.stickRadius(), 0.0f));
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 1.0f);
+  touch.setStickShown(false);  // the jet flight hides it mid-push
+  frame();
+  EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 0.0f);
+  EXPECT_FALSE(touch.pointerDown(8, c)) << "a hidden stick took the pointer";
+  ASSERT_FALSE(touch.buttons().empty());
+  EXPECT_TRUE(touch.pointerDown(9, touch.buttonCenter(0)));
+  touch.setStickShown(true);
+  EXPECT_TRUE(touch.pointerDown(10, c));
+}
+
+}  // namespace
+}  // namespace hw::render
