@@ -224,7 +224,8 @@ TEST_P(RunOver, AVehicleLeavesTheRagdollOfTheAttackersTag) {
   car.addComponent<physics::PhysicsBody>().setUseGravity(false);
   const scene::ObjectRef self(&o);
   frames(3);
-  scene::SceneObject* copy = a.ragdollobject.get();
+  // A destroyed attacker takes its behaviour with it: read the copy only while the object lives.
+  scene::SceneObject* copy = self.isNone() ? nullptr : a.ragdollobject.get();
   if (!c.falls) {
     EXPECT_TRUE(o.activeSelf());
     EXPECT_EQ(rt().findByName("Ragdoll2"), nullptr);
