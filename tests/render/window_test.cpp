@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -47,21 +49,6 @@ RunResult runGame(const std::string& arguments) {
   return r;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "hornwild-window-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Image {
   int width = 0, height = 0;
@@ -82,7 +69,7 @@ bool isFur(const unsigned char* p) { return p[0] > 150 && p[1] > 150 && p[2] > 1
 
 TEST(WindowScreenshot, FrameThirtyShowsTheGoatWhereItStands) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
-  TempDir dir;
+  hw::testing::TempDir dir("hornwild-window");
   ASSERT_FALSE(dir.path().empty());
   const fs::path png = dir.path() / "out.png";
   const RunResult run = runGame("--scene Gameplay --mute --screenshot '" + png.string() +
@@ -120,7 +107,7 @@ TEST(WindowScreenshot, FrameThirtyShowsTheGoatWhereItStands) {
 
 TEST(WindowScreenshot, AFrameNeverReachedIsAClearErrorAndNoFile) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
-  TempDir dir;
+  hw::testing::TempDir dir("hornwild-window");
   const fs::path png = dir.path() / "never.png";
   const RunResult run = runGame("--scene test_ui_buttons --mute --frames 3 --screenshot '" + png.string() +
                                 "' --at-frame 10 --data-dir '" + (dir.path() / "data").string() + "'");
@@ -131,7 +118,7 @@ TEST(WindowScreenshot, AFrameNeverReachedIsAClearErrorAndNoFile) {
 
 TEST(WindowScreenshot, UnwritableTargetIsAClearError) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
-  TempDir dir;
+  hw::testing::TempDir dir("hornwild-window");
   const fs::path png = dir.path() / "no-such-folder" / "shot.png";
   const RunResult run = runGame("--scene test_ui_buttons --mute --screenshot '" + png.string() +
                                 "' --at-frame 2 --data-dir '" + (dir.path() / "data").string() + "'");
@@ -141,7 +128,7 @@ TEST(WindowScreenshot, UnwritableTargetIsAClearError) {
 
 TEST(WindowAudio, DeviceOpensOrTheGameSaysNoneWasFound) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
-  TempDir dir;
+  hw::testing::TempDir dir("hornwild-window");
   const std::string data = " --data-dir '" + (dir.path() / "data").string() + "'";
   const RunResult run = runGame("--scene test_ui_buttons --frames 3" + data);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -175,7 +162,7 @@ WindowStats readWindowStats(const std::string& output) {
 // how far below the cap a slow machine falls is not a test's business.
 TEST(WindowPace, FramesComeNoFasterThanTheCap) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
-  TempDir dir;
+  hw::testing::TempDir dir("hornwild-window");
   const std::string common = " --scene test_ui_buttons --mute --width 320 --height 180 --frames 40 --data-dir '" +
                              (dir.path() / "data").string() + "'";
   const struct {

@@ -13,6 +13,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
 #include "support/scene_fixture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,27 +29,6 @@
 
 namespace hw::testing {
 
-/// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  explicit TempDir(std::string_view prefix = "hornwild-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-    EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder from " << pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// Reads a JSON-lines trace; a line that does not parse fails the test that reads it.
 inline std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
