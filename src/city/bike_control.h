@@ -4,30 +4,13 @@
 // go of the wheels and the bike rolls on; the rope switches it on again when it lets go.
 
 #include "city/drive.h"
-#include "platform/scene/behaviour.h"
-#include "platform/scene/class_info.h"
-
-namespace hw::physics {
-class RaycastVehicle;
-}
 
 namespace hw::city {
 
-class AIVehicle;
-
-class BikeControl : public scene::Behaviour {
+class BikeControl : public DriveControl {
  public:
   static constexpr std::string_view kTypeName = "BikeControl";
-
-  void start() override;
-  void physicsStep() override;
-  void onDisabled() override;
-
-  DriveTuning tuning{350.0f, 250.0f, 8.0f, 2.0f, 5.0f};
-
- private:
-  physics::RaycastVehicle* wheels_ = nullptr;
-  AIVehicle* ai_ = nullptr;
+  BikeControl() : DriveControl({350.0f, 250.0f, 8.0f, 2.0f, 5.0f}) {}
 };
 
 }  // namespace hw::city

@@ -30,4 +30,19 @@ void driveStep(physics::RaycastVehicle& wheels, const AIVehicle* ai, const Drive
   }
 }
 
+void DriveControl::start() {
+  wheels_ = object().component<physics::RaycastVehicle>();
+  ai_ = object().component<AIVehicle>();
+}
+
+void DriveControl::physicsStep() {
+  if (wheels_) driveStep(*wheels_, ai_, tuning);
+}
+
+void DriveControl::onDisabled() {
+  if (!wheels_) return;
+  wheels_->setEngineForce(0.0f);
+  wheels_->setBrake(0.0f);
+}
+
 }  // namespace hw::city
