@@ -47,6 +47,7 @@
 #include "police/enemy_run.h"
 #include "police/location_indicator.h"
 #include "police/police_car_instant.h"
+#include "police/polisechasescript.h"
 #include "police/policeshootscript.h"
 #include "police/projectile_base.h"
 #include "police/rotate_gun.h"
@@ -86,6 +87,7 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<city::BikeControl>();
   registry.add<physics::RaycastVehicle>();
   // The police act on where the goat stands after it moved this frame.
+  registry.add<police::polisechasescript>();
   registry.add<police::policeshootscript>();
   registry.add<police::PoliceCarInstant>();
   registry.add<police::Rotate_Round>();

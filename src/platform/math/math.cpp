@@ -78,6 +78,17 @@ float moveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
+float angle(const Quat& a, const Quat& b) {
+  const float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
+  return glm::degrees(2.0f * std::acos(std::min(d, 1.0f)));
+}
+
+Quat rotateTowards(const Quat& current, const Quat& target, float maxDegrees) {
+  const float full = angle(current, target);
+  if (full <= maxDegrees || full < 1e-4f) return glm::normalize(target);
+  return slerp(current, target, maxDegrees / full);
+}
+
 float angle(const Vec3& a, const Vec3& b) {
   float la = glm::length(a), lb = glm::length(b);
   if (la < 1e-9f || lb < 1e-9f) return 0.0f;

@@ -41,6 +41,10 @@ Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
 
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 float moveTowards(float current, float target, float maxDelta);
+/// Angle in degrees of the turn from `a` to `b` (0 ... 180).
+float angle(const Quat& a, const Quat& b);
+/// Turns `current` toward `target` by at most `maxDegrees`, never past it.
+Quat rotateTowards(const Quat& current, const Quat& target, float maxDegrees);
 
 inline float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 inline float length(const Vec3& v) { return glm::length(v); }
