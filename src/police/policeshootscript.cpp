@@ -5,6 +5,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/log/log.h"
+#include "platform/log/trace.h"
 #include "platform/physics/box_shape.h"
 #include "platform/physics/capsule_shape.h"
 #include "platform/physics/physics_body.h"
@@ -51,6 +52,8 @@ void policeshootscript::shoot() {
   if (math::distance(goat->position(), object().position()) < kShotRange) {
     if (auto* anim = object().component<animation::AnimationController>()) anim->play("shoot");
     body->life -= kShotDamage;
+    if (log::Trace& trace = runtime().trace(); trace.isOpen())
+      trace.emit("police_shot", {{"object", object().path()}, {"life", body->life}});
     if (auto* sound = object().component<audio::SoundSource>()) sound->play();
   }
   if (hasPedestrianController(object()) && !hudSaysDead()) callLater("shoot", kShotInterval);

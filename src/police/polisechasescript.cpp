@@ -3,6 +3,8 @@
 #include "platform/scene/class_builder.h"
 
 #include "platform/animation/animation_controller.h"
+#include "platform/log/log.h"
+#include "platform/log/trace.h"
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
 #include "police/police_common.h"
@@ -47,7 +49,10 @@ void polisechasescript::frameStep() {
   if (scene::SceneObject* officer = police.get(); officer && inState(officer, "CloseDoorCar")) {
     if (auto* shooter = officer->component<policeshootscript>()) shooter->setEnabled(true);
     if (auto* anim = officer->component<animation::AnimationController>()) anim->setEnabled(true);
-    if (officer->parent()) officer->setParent(nullptr);
+    if (officer->parent()) {
+      officer->setParent(nullptr);
+      traceEvent("officer_out", officer->position());
+    }
   }
 
   // 2. Chase.
@@ -62,6 +67,7 @@ void polisechasescript::frameStep() {
         moveForward(car, dt, kSlowSpeed);
       } else if (d >= kGetOutDistance && ink == 0) {
         ink = 1;
+        traceEvent("police_car_stops", car.position());
         intoit();
         if (body) {
           body->setFreezePosition(math::Vec3(0.0f, 0.0f, 1.0f));
@@ -95,6 +101,15 @@ void polisechasescript::frameStep() {
     body->setFreezePosition(math::Vec3(0.0f));
     body->setFreezeRotation(math::Vec3(0.0f));
   }
+}
+
+void polisechasescript::traceEvent(const char* event, const math::Vec3& where) const {
+  log::Trace& trace = runtime().trace();
+  if (!trace.isOpen()) return;
+  const scene::SceneObject* goat = player.get();
+  trace.emit(event, {{"object", object().path()},
+                     {"position", {where.x, where.y, where.z}},
+                     {"goatDistance", goat ? math::distance(where, goat->position()) : -1.0f}});
 }
 
 void polisechasescript::intoit() { playState(police.get(), "GetOutCar"); }

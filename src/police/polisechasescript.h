@@ -45,6 +45,10 @@ class polisechasescript : public scene::Behaviour {
   int ik = 0;           // not read
   int nofollow = 0;     // 1 once the officer is in "GetOutCar": the car never chases again
   int ink = 0;          // 1 once the get-out was started
+
+ private:
+  // The road from the wave to the shots is what a bug report about the police wants to see.
+  void traceEvent(const char* event, const math::Vec3& where) const;
 };
 
 }  // namespace hw::police

@@ -1,0 +1,73 @@
+// The road of one kill into the first police wave, headless in the Gameplay city with the
+// demo input, read back through the trace: the fourth kill brings the wave, the car arrives
+// and stops short, its officer gets out and, near the goat, takes 1 life a second.
+#include "app/game.h"
+#include "menus/saved_keys.h"
+#include "support/world.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace hw {
+namespace {
+
+TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
+  testing::TempDir dir("hornwild-police-wave");
+  app::GameOptions o;
+  o.headless = true;
+  o.scene = "Gameplay";
+  o.inputScript = std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "demo" / "police_wave.input";
+  o.trace = dir / "trace.jsonl";
+  o.dataDir = dir / "data";
+  o.contentDir = HW_SOURCE_CONTENT_DIR;
+  o.frames = 2400;
+  {
+    app::Game game(o);
+    ASSERT_TRUE(game.init());
+    game.runHeadless();
+  }
+
+  std::vector<int> killFrames;
+  std::vector<std::string> waveSpawns;
+  int waveFrame = -1, stopFrame = -1, outFrame = -1;
+  float stopDistance = -1.0f;
+  std::vector<nlohmann::json> shots;
+  for (const auto& e : testing::readTrace(*o.trace)) {
+    const std::string event = e["event"];
+    const int frame = e["frame"];
+    if (event == "store_write" && e["key"] == menus::kCrimeRate && e["value"].get<float>() > 0.0f) {
+      killFrames.push_back(frame);
+    } else if (event == "object_spawned" && (e["from"] == "PoliceCar" || e["from"] == "Attacker2" || e["from"] == "Attacker5")) {
+      if (waveFrame < 0) waveFrame = frame;
+      if (frame == waveFrame) waveSpawns.push_back(e["from"]);
+    } else if (event == "police_car_stops" && stopFrame < 0) {
+      stopFrame = frame;
+      stopDistance = e["goatDistance"];
+    } else if (event == "officer_out" && outFrame < 0) {
+      outFrame = frame;
+    } else if (event == "police_shot") {
+      shots.push_back(e);
+    }
+  }
+
+  ASSERT_GE(killFrames.size(), 4u) << "the demo's catches";
+  EXPECT_EQ(waveFrame, killFrames[3]) << "the wave comes in the frame of the fourth kill";
+  EXPECT_EQ(waveSpawns, (std::vector<std::string>{"Attacker2", "Attacker5", "PoliceCar"}));
+  ASSERT_GT(stopFrame, waveFrame) << "the car never stopped near the goat";
+  EXPECT_GE(stopDistance, 5.0f);
+  EXPECT_LT(stopDistance, 10.0f);
+  ASSERT_GT(outFrame, stopFrame) << "the officer never got out";
+  ASSERT_GE(shots.size(), 5u) << "the officer never shot the goat";
+  EXPECT_GT(shots.front()["frame"].get<int>(), outFrame);
+  for (size_t i = 1; i < shots.size(); ++i)
+    EXPECT_EQ(shots[i]["frame"].get<int>() - shots[i - 1]["frame"].get<int>(), 60) << "one shot a second at 60 fps";
+  // Each shot takes exactly 1; the attackers' strikes in between take more.
+  for (size_t i = 1; i < shots.size(); ++i)
+    EXPECT_LE(shots[i]["life"].get<float>(), shots[i - 1]["life"].get<float>() - 1.0f);
+}
+
+}  // namespace
+}  // namespace hw
