@@ -2,6 +2,7 @@
 // bikes driving (40 cars, 20 bikes) around the goat.
 
 #include "app/game.h"
+#include "busy_city.h"
 #include "city/ai_character_control.h"
 #include "city/traffic_spawner.h"
 #include "platform/log/log.h"
@@ -20,9 +21,6 @@ namespace {
 
 using namespace hw;
 
-constexpr int kCars = 40;
-constexpr int kBikes = 20;
-
 void BM_GameplayFrameBusyCity(benchmark::State& state) {
   log::setConsoleEnabled(false);
   const size_t people = static_cast<size_t>(state.range(0));
@@ -39,25 +37,7 @@ void BM_GameplayFrameBusyCity(benchmark::State& state) {
   }
   scene::SceneRuntime& rt = game.runtime();
 
-  // More people: copies of the scene's walkers at sidewalk points of their own kinds.
-  std::vector<city::AICharacterControl*> walkers = rt.findComponents<city::AICharacterControl>();
-  const size_t scenePeople = walkers.size();
-  size_t count = scenePeople;
-  for (size_t i = 0; count < people && scenePeople > 0; ++i, ++count) {
-    const scene::SceneObject& source = walkers[i % scenePeople]->object();
-    const float a = static_cast<float>(i) * 2.399f;  // spread over the city
-    const math::Vec3 at(std::sin(a) * (20.0f + static_cast<float>(i % 50)), 0.15f,
-                        std::cos(a) * (20.0f + static_cast<float>(i % 50)));
-    rt.spawn(source, at, source.rotation());
-  }
-  if (auto* spawner = rt.findComponent<city::TrafficSpawner>()) {
-    spawner->carCount = kCars;
-    spawner->bikeCount = kBikes;
-    spawner->minSpawnDistance = 10.0f;
-    spawner->spawnRadius = 120.0f;
-    spawner->recycleDistance = 160.0f;
-    spawner->clearance = 7.0f;
-  }
+  bench::fillCity(rt, people);
   for (int i = 0; i < 120; ++i) rt.runFrame(1.0f / 60.0f);  // the traffic spawned and settled, people walking
   state.counters["people_at_start"] = static_cast<double>(rt.findComponents<city::AICharacterControl>().size());
 

@@ -63,7 +63,7 @@ void AICharacterControl::frameStep() {
   if (agent->pathPending()) return;
   MuckAbout();
   if (!character) return;
-  if (agent->remainingDistance() > agent->stoppingDistance)
+  if (agent->remainingExceeds(agent->stoppingDistance))
     character->move(agent->desiredVelocity() / 2.0f, false, false);
   else
     character->move(math::Vec3(0.0f), false, false);

@@ -85,6 +85,11 @@ float NavAgent::remainingDistance() const {
   return remaining_;
 }
 
+bool NavAgent::remainingExceeds(float d) const {
+  if (hasPath_ && inCrowd() && !arrived_ && !pathPending_ && !remainingKnown_ && remainingAtLeast_ > d) return true;
+  return remainingDistance() > d;
+}
+
 math::Vec3 NavAgent::desiredVelocity() const {
   if (!isActiveAndEnabled() || !hasPath() || stopped_) return math::Vec3(0.0f);
   if (inCrowd()) return arrived_ ? math::Vec3(0.0f) : velocity_;

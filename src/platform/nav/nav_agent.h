@@ -43,6 +43,9 @@ class NavAgent : public scene::Behaviour {
   /// Metres left to the destination along the path (to the reachable point nearest it when
   /// the path is partial); 0 without one.
   float remainingDistance() const;
+  /// remainingDistance() > d, answered from the crowd's next corners when they alone are
+  /// longer than d, which spares a walk along the whole path.
+  bool remainingExceeds(float d) const;
   /// Velocity it wants this frame (metres per second); zero when stopped, arrived or off.
   math::Vec3 desiredVelocity() const;
   /// Arrived: a path, and no more than stoppingDistance left.
@@ -87,6 +90,7 @@ class NavAgent : public scene::Behaviour {
   math::Vec3 arrivedEnd_{0.0f};  // the end of the path it arrived at
   mutable float remaining_ = 0.0f;
   mutable bool remainingKnown_ = false;
+  float remainingAtLeast_ = -1.0f;  // this frame's length of the crowd's next corners; below 0: none
 };
 
 }  // namespace hw::nav

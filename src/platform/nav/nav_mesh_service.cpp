@@ -494,6 +494,7 @@ int NavMeshService::crowdFor(const NavAgent& agent, const math::Vec3* camera) co
 void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
   const dtCrowdAgent* ag = crowds_[agent.crowd_]->agent(agent.slot_);
   agent.remainingKnown_ = false;
+  agent.remainingAtLeast_ = -1.0f;
   const unsigned char ts = ag->targetState;
   if (agent.pathPending_ &&
       (ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_FAILED || ts == DT_CROWDAGENT_TARGET_NONE)) {
@@ -518,6 +519,7 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
       agent.remaining_ = chain;
       agent.remainingKnown_ = true;
     }
+    agent.remainingAtLeast_ = chain;
     const float stop = agent.stoppingDistance + NavAgent::kCrowdArrivalSlack;
     if (chain <= stop && (reachesEnd || remainingOf(agent) <= stop)) {
       agent.arrived_ = true;

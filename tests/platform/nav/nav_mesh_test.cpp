@@ -211,6 +211,33 @@ TEST_F(NavMeshTest, AgentWalksToItsDestinationThroughTheCrossing) {
   }
 }
 
+TEST_F(NavMeshTest, RemainingExceedsAgreesWithTheWholePathsLengthAlongTheWay) {
+  // A slalom between four walls: many more corners than the crowd keeps ahead of an agent.
+  box("Square", {0, kKerb / 2, 0}, {40, kKerb, 40}, "sidewalk");
+  for (int i = 0; i < 4; ++i) {
+    const float x = -10.0f + 6.0f * static_cast<float>(i);
+    const float z = i % 2 ? 7.0f : -7.0f;
+    box("Wall", {x, kKerb + 1, z}, {1, 2, 26}, "");
+  }
+  ASSERT_TRUE(nav().build(rt()));
+  ASSERT_GT(nav().findPath({-15, kKerb, 0}, {15, kKerb, 0}, kAllAreas).corners.size(), 6u);
+  NavAgent& a = agent({-15, kKerb, 0}, 3.0f, 0.5f);
+  ASSERT_TRUE(a.setDestination({15, kKerb, 0}));
+  frame();
+  int asked = 0;
+  for (int f = 0; f < 600 && !a.arrived(); f += 10) {
+    // Asked before the exact length is known, which is when the next corners may answer.
+    for (float d : {0.0f, 4.0f, 10.0f, 20.0f, 40.0f, 60.0f, 120.0f}) {
+      frame();
+      const bool quick = a.remainingExceeds(d);
+      EXPECT_EQ(quick, a.remainingDistance() > d) << "frame " << f << ", d " << d << ", left " << a.remainingDistance();
+      ++asked;
+    }
+    frames(3);
+  }
+  EXPECT_GT(asked, 20);
+}
+
 TEST_F(NavMeshTest, AgentStaysOffTheRoadUntilTheCrossing) {
   street();
   ASSERT_TRUE(nav().build(rt()));

@@ -1,0 +1,92 @@
+// The play scene's frame, headless, during a full police wave: six police cars driving at the
+// goat, stopping short and letting their officers out to shoot, six attackers on foot walking
+// up to strike, and the busy city around them (300 people, 40 cars and 20 bikes).
+
+#include "app/game.h"
+#include "busy_city.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_runtime.h"
+#include "player/player_behaviour.h"
+#include "police/police_car_instant.h"
+#include "police/policeshootscript.h"
+#include "police/polisechasescript.h"
+#include "police/rotate_round.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace hw;
+
+constexpr int kPoliceCars = 6;
+constexpr int kAttackers = 6;
+
+void BM_GameplayFramePoliceWave(benchmark::State& state) {
+  log::setConsoleEnabled(false);
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_police_bench_" + std::to_string(::getpid()));
+  app::GameOptions o;
+  o.headless = true;
+  o.scene = "Gameplay";
+  o.dataDir = dir / "data";
+  o.contentDir = HW_SOURCE_CONTENT_DIR;
+  app::Game game(o);
+  if (!game.init()) {
+    state.SkipWithError("the play scene did not load");
+    return;
+  }
+  scene::SceneRuntime& rt = game.runtime();
+  auto* spawner = rt.findComponent<police::PoliceCarInstant>();
+  scene::SceneObject* goat = rt.findByTag("Player");
+  if (!spawner || !spawner->policeCar || !spawner->hum1 || !spawner->hum2 || !goat) {
+    state.SkipWithError("the play scene has no police spawner with its templates, or no goat");
+    return;
+  }
+  bench::fillCity(rt, 300);
+
+  // The wave: cars up three of the four streets that cross at the goat (the fourth has the
+  // ledge in the way), two per street, facing the goat; attackers on a ring nearer. The goat
+  // cannot die during the run, so the officers keep shooting.
+  const math::Vec3 centre = goat->position();
+  const math::Vec3 starts[kPoliceCars] = {{3.0f, 0.0f, 55.0f},  {-3.0f, 0.0f, 70.0f}, {55.0f, 0.0f, -3.0f},
+                                          {70.0f, 0.0f, 3.0f},  {-55.0f, 0.0f, 3.0f}, {-70.0f, 0.0f, -3.0f}};
+  for (const math::Vec3& at : starts) rt.spawn(*spawner->policeCar, at, math::lookRotation(centre - at));
+  for (int i = 0; i < kAttackers; ++i) {
+    const float a = 0.5f + static_cast<float>(i) * 6.2832f / kAttackers;
+    const math::Vec3 at = centre + math::Vec3(std::sin(a), 0.0f, std::cos(a)) * 25.0f;
+    rt.spawn(*(i % 2 ? spawner->hum2 : spawner->hum1), at, math::lookRotation(centre - at));
+  }
+  auto* body = goat->component<player::PlayerBehaviour>();
+  // The cars arrive and stop, the officers get out, the attackers close in.
+  for (int i = 0; i < 600; ++i) {
+    rt.runFrame(1.0f / 60.0f);
+    if (body) body->life = 100.0f;
+  }
+  int out = 0;
+  for (auto* s : rt.findComponents<police::policeshootscript>()) out += s->isActiveAndEnabled() ? 1 : 0;
+  state.counters["officers_out"] = out;
+  state.counters["police_cars"] = static_cast<double>(rt.findComponents<police::polisechasescript>().size());
+  state.counters["attackers"] = static_cast<double>(rt.findComponents<police::Rotate_Round>().size());
+
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    rt.runFrame(1.0f / 60.0f);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (body) body->life = 100.0f;
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+  game.shutdown();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameplayFramePoliceWave)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
