@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Figures, FigureBones,
 struct StateCase {
   std::string path;
   std::string played;  // a state the game's code plays
-  std::string after;   // where the figure is 2 seconds later with nothing else playing
+  std::string after;   // where the figure is 1.2 seconds later with nothing else playing
 };
 std::ostream& operator<<(std::ostream& os, const StateCase& c) { return os << c.path << " " << c.played; }
 
@@ -77,7 +77,7 @@ TEST_P(FigureStates, PlayedStatesExistAndMoveOnByThemselves) {
   frame(kDelta);
   anim.play(GetParam().played);
   EXPECT_EQ(anim.currentState(0), GetParam().played);
-  frames(100, kDelta);
+  frames(60, kDelta);
   EXPECT_EQ(anim.currentState(0), GetParam().after);
 }
 
