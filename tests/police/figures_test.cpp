@@ -1,9 +1,12 @@
 #include "city/ai_character_control.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/physics_body.h"
 #include "police/policeshootscript.h"
-#include "support/scene_fixture.h"
+#include "police/polisechasescript.h"
+#include "police_test_support.h"
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -14,14 +17,14 @@ namespace {
 
 constexpr float kDelta = 0.02f;
 
-class FigureFixture : public testing::SceneFixture {
+class FigureFixture : public PoliceFixture {
  protected:
-  scene::SceneObject& figure(const std::string& path) {
+  scene::SceneObject& figure(const std::string& path, scene::SceneObject* parent = nullptr) {
     std::string error;
     scene::SceneObject* t = rt().resourceTemplate(path, &error);
     EXPECT_NE(t, nullptr) << error;
     if (!t) throw std::runtime_error(path + ": " + error);
-    scene::SceneObject* o = rt().spawn(*t, {0.0f, 0.0f, 0.0f}, math::kIdentity);
+    scene::SceneObject* o = rt().spawn(*t, parent ? parent->position() : math::Vec3(0.0f), math::kIdentity, parent);
     if (!o) throw std::runtime_error(path + ": not spawned");
     return *o;
   }
@@ -81,14 +84,13 @@ TEST_P(FigureStates, PlayedStatesExistAndMoveOnByThemselves) {
   EXPECT_EQ(anim.currentState(0), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, FigureStates,
-    ::testing::Values(StateCase{"police/officer", "shoot", "Locomotion"},
-                      StateCase{"police/officer", "Sit", "Sit"},
-                      StateCase{"police/attacker2", "attack", "Locomotion"},
-                      StateCase{"police/attacker2", "HumanoidWalk", "HumanoidWalk"},
-                      StateCase{"police/attacker5", "HumanoidRun", "HumanoidRun"},
-                      StateCase{"police/attacker5", "attack", "Locomotion"}));
+INSTANTIATE_TEST_SUITE_P(Figures, FigureStates,
+                         ::testing::Values(StateCase{"police/officer", "shoot", "Locomotion"},
+                                           StateCase{"police/officer", "Sit", "Sit"},
+                                           StateCase{"police/attacker2", "attack", "Locomotion"},
+                                           StateCase{"police/attacker2", "HumanoidWalk", "HumanoidWalk"},
+                                           StateCase{"police/attacker5", "HumanoidRun", "HumanoidRun"},
+                                           StateCase{"police/attacker5", "attack", "Locomotion"}));
 
 TEST_F(FigureFixture, TheOfficerRidesSeatedThenClimbsOutClosesTheDoorAndStands) {
   scene::SceneObject& o = figure("police/officer");
@@ -133,6 +135,46 @@ TEST_F(FigureFixture, TheOfficerRidesWithItsShooterAndNavigationOff) {
   EXPECT_FALSE(agent->isActiveAndEnabled());
   EXPECT_FLOAT_EQ(o.position().x, 0.0f);
   EXPECT_FLOAT_EQ(o.position().z, 0.0f);
+}
+
+// The officer in a car the chase stops 7 metres from the goat: the chase's get-out runs on
+// the officer's own states, and the officer comes out switched on, on its own.
+TEST_F(FigureFixture, TheChaseLetsTheOfficerOutThroughItsOwnStates) {
+  goatAt({0.0f, 0.0f, 0.0f});
+  scene::SceneObject& car = rt().createObject("Car");
+  car.setTag("policeai");
+  car.setPosition({0.0f, 0.0f, 7.0f});
+  car.addComponent<physics::PhysicsBody>().setKinematic(true);
+  scene::SceneObject& driver = rt().createObject("Driver", &car);
+  driver.setLocalPosition({-1.5f, 0.0f, 0.0f});
+  scene::SceneObject& door = rt().createObject("Door", &car);
+  scene::SceneObject& officer = figure("police/officer", &car);
+  auto& chase = car.addComponent<polisechasescript>();
+  chase.police = &officer;
+  chase.driver = &driver;
+  chase.door = &door;
+  auto& anim = animOf(officer);
+  const auto* shooter = officer.component<policeshootscript>();
+  ASSERT_NE(shooter, nullptr);
+
+  std::vector<std::string> order{anim.currentState(0)};
+  float widestDoor = 0.0f;
+  for (int i = 0; i < 150; ++i) {
+    frame(kDelta);
+    const std::string& s = anim.currentState(0);
+    if (s != order.back()) order.push_back(s);
+    widestDoor = std::max(widestDoor, math::angle(door.localRotation(), math::kIdentity));
+    if (s == "Sit" || s == "GetOutCar") {
+      EXPECT_FALSE(shooter->enabled()) << "frame " << i << ": riding, the officer does not shoot";
+      EXPECT_EQ(officer.parent(), &car) << "frame " << i;
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Sit", "GetOutCar", "CloseDoorCar", "Locomotion"}));
+  EXPECT_EQ(chase.nofollow, 1);
+  EXPECT_TRUE(shooter->enabled());
+  EXPECT_EQ(officer.parent(), nullptr);
+  EXPECT_GT(widestDoor, 40.0f) << "the door swung open while the officer got out";
+  EXPECT_LT(math::angle(door.localRotation(), math::kIdentity), 1.0f) << "and was shut behind it";
 }
 
 }  // namespace
