@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the goat's and the pedestrians' clips and controllers into content/animations/.
+"""Writes the clips and controllers of the goat, the pedestrians, the police officer and the
+attackers into content/animations/.
 
 The clips are sums of sines over one cycle, sampled into keys; rotations are Euler degrees
 relative to each bone's rest pose, positions offsets from it (docs/animation-format.md).
@@ -249,6 +250,159 @@ def human_clips():
     return clips
 
 
+# The jointed figures (officers, attackers): each bone's origin is its joint, so a plain turn
+# swings the limb about it. Negative turns about X carry a hanging limb forward (+Z).
+def figure_gait(length, stride, arm, bob, lean):
+    c = Clip(length)
+    for side, offset in (("L", 0.0), ("R", 0.5)):
+        c.rotate("Leg" + side, lambda p, o=offset: (-stride * wave(p, o), 0, 0))
+        c.rotate("Arm" + side, lambda p, o=offset: (arm * wave(p, o), 0, 0))
+    c.move("Hips", lambda p: (0, bob * math.cos(4 * math.pi * p), 0))
+    c.rotate("Hips", lambda p: (0, 5 * wave(p), 0))
+    c.rotate("Torso", lambda p: (lean, -8 * wave(p), 0))
+    c.rotate("Head", lambda p: (-lean * 0.5, 3 * wave(p), 0))
+    return c
+
+
+SIT_DROP = -0.45  # metres the hips sink onto a car seat
+SIT_LEGS = -85    # thighs forward along the seat
+SIT_ARMS = -55    # hands on the wheel
+
+
+def figure_clips():
+    clips = {}
+    c = Clip(1.0, 8)
+    c.rotate("Torso", lambda p: (1.5 * wave(p), 0, 0))
+    c.rotate("Head", lambda p: (0, 6 * wave(p, 0.2), 0))
+    c.rotate("ArmL", lambda p: (2 * wave(p), 0, -4))
+    c.rotate("ArmR", lambda p: (2 * wave(p, 0.3), 0, 4))
+    c.move("Hips", lambda p: (0, 0.006 * wave(p), 0))
+    clips["figure_idle"] = (c, "a figure standing, weight shifting")
+    clips["figure_walk"] = (figure_gait(1.1, 26, 22, 0.02, 2), "a figure's walking stride")
+    clips["figure_run"] = (figure_gait(0.7, 42, 50, 0.045, 12), "a figure's running stride")
+
+    # Overhead strike: raise the right arm, bring it down in front, recover.
+    c = Clip(0.8, 16)
+    def strike(p):
+        if p < 0.3:
+            return lerp(0, -165, ease(p / 0.3))
+        if p < 0.5:
+            return lerp(-165, -35, ease((p - 0.3) / 0.2))
+        return lerp(-35, 0, ease((p - 0.5) / 0.5))
+    c.rotate("ArmR", lambda p: (strike(p), 0, 0))
+    def lean(p):
+        if p < 0.3:
+            return lerp(0, -8, ease(p / 0.3))
+        if p < 0.5:
+            return lerp(-8, 14, ease((p - 0.3) / 0.2))
+        return lerp(14, 0, ease((p - 0.5) / 0.5))
+    c.rotate("Torso", lambda p: (lean(p), 0.12 * strike(p), 0))
+    c.rotate("LegR", lambda p: (0.1 * strike(p), 0, 0))
+    clips["figure_attack"] = (c, "a figure's overhead strike with the right arm")
+
+    # One shot: both arms up to aim, the kick of the recoil, arms down again.
+    c = Clip(0.5, 20)
+    def aim(p):
+        return ease(p / 0.2) if p < 0.7 else 1 - ease((p - 0.7) / 0.3)
+    def kick(p):
+        return math.exp(-((p - 0.3) / 0.06) ** 2)
+    c.rotate("ArmR", lambda p: (-88 * aim(p) - 18 * kick(p), 0, 0))
+    c.rotate("ArmL", lambda p: (-80 * aim(p) - 12 * kick(p), 25 * aim(p), 0))
+    c.rotate("Torso", lambda p: (-4 * kick(p), 10 * aim(p), 0))
+    c.rotate("Head", lambda p: (-3 * kick(p), -8 * aim(p), 0))
+    clips["figure_shoot"] = (c, "a figure aiming two-handed and firing once, with the recoil")
+
+    c = Clip(1.0, 4)
+    c.move("Hips", lambda p: (0, SIT_DROP, 0))
+    c.rotate("LegL", lambda p: (SIT_LEGS, 0, 0))
+    c.rotate("LegR", lambda p: (SIT_LEGS, 0, 0))
+    c.rotate("ArmL", lambda p: (SIT_ARMS, 0, 0))
+    c.rotate("ArmR", lambda p: (SIT_ARMS, 0, 0))
+    c.rotate("Torso", lambda p: (-4, 0, 0))
+    clips["figure_sit"] = (c, "a figure sitting in a car, hands on the wheel")
+
+    # Climbing out: the left leg steps out, the body leans forward and rises, the right leg follows.
+    c = Clip(1.2, 24)
+    c.move("Hips", lambda p: (0, SIT_DROP * (1 - ease((p - 0.25) / 0.6)), 0.12 * math.sin(math.pi * p)))
+    c.rotate("LegL", lambda p: (lerp(SIT_LEGS, 0, ease(p / 0.55)) - 15 * math.sin(math.pi * min(1.0, p / 0.55)), 0, 0))
+    c.rotate("LegR", lambda p: (lerp(SIT_LEGS, 0, ease((p - 0.35) / 0.6)), 0, 0))
+    c.rotate("Torso", lambda p: (lerp(-4, 0, p) + 28 * math.sin(math.pi * min(1.0, max(0.0, (p - 0.15) / 0.75))), 0, 0))
+    c.rotate("Head", lambda p: (-12 * math.sin(math.pi * min(1.0, max(0.0, (p - 0.15) / 0.75))), 0, 0))
+    c.rotate("ArmL", lambda p: (lerp(SIT_ARMS, 0, ease(p / 0.5)), 0, -15 * math.sin(math.pi * p)))
+    c.rotate("ArmR", lambda p: (lerp(SIT_ARMS, -30, ease(p / 0.4)) if p < 0.6 else lerp(-30, 0, ease((p - 0.6) / 0.4)), 0, 0))
+    clips["figure_getout"] = (c, "a figure climbing out of a car seat")
+
+    # Closing the door: the right arm swings out and back, pushes across, and drops.
+    c = Clip(0.6, 12)
+    def reach(p):
+        return math.sin(math.pi * min(1.0, p / 0.85))
+    c.rotate("ArmR", lambda p: (lerp(20, -70, ease((p - 0.2) / 0.4)) * reach(p), 0, 70 * reach(p) * (1 - ease((p - 0.3) / 0.5))))
+    c.rotate("Torso", lambda p: (0, lerp(25, -15, ease((p - 0.15) / 0.5)) * reach(p), 0))
+    c.rotate("Head", lambda p: (0, 20 * reach(p), 0))
+    clips["figure_closedoor"] = (c, "a figure pushing a car door shut beside it")
+    return clips
+
+
+def figure_locomotion(clips):
+    walk = clips["figure_walk"][0].length
+    run = clips["figure_run"][0].length
+    return {"name": "Locomotion", "length": walk, "loop": True, "blend": {"parameter": "Forward", "children": [
+        {"threshold": 0, "clip": "figure_idle", "speed": 0.4},
+        {"threshold": 0.4, "clip": "figure_walk"},
+        {"threshold": 1, "clip": "figure_run", "speed": round(walk / run, 3)}]}}
+
+
+def once(clips, state, clip):
+    return {"name": state, "length": clips[clip][0].length, "clip": clip}
+
+
+def police_controller(clips):
+    return {
+        "$comment": "The police officer: rides seated, climbs out and shuts the door when the chase code plays "
+                    "GetOutCar, then walks (the character motor sets Forward and Turn) and shoots when told. "
+                    "Written by tools/make_clips.py.",
+        "parameters": [{"name": "Forward"}, {"name": "Turn"}],
+        "layers": [{
+            "name": "Base",
+            "defaultState": "Sit",
+            "states": [
+                {"name": "Sit", "length": clips["figure_sit"][0].length, "loop": True, "clip": "figure_sit"},
+                once(clips, "GetOutCar", "figure_getout"),
+                # The chase code releases the officer and closes the door while this state lasts.
+                once(clips, "CloseDoorCar", "figure_closedoor"),
+                figure_locomotion(clips),
+                once(clips, "shoot", "figure_shoot"),
+            ],
+            "transitions": [
+                {"from": "GetOutCar", "to": "CloseDoorCar", "fade": 0.1, "exitTime": 1},
+                {"from": "CloseDoorCar", "to": "Locomotion", "fade": 0.2, "exitTime": 1},
+                {"from": "shoot", "to": "Locomotion", "fade": 0.1, "exitTime": 1},
+            ],
+        }],
+    }
+
+
+def attacker_controller(clips):
+    walk = clips["figure_walk"][0].length
+    run = clips["figure_run"][0].length
+    return {
+        "$comment": "The attackers on foot: the attack code plays HumanoidWalk, HumanoidRun and attack; a character "
+                    "motor, where there is one, sets Forward and Turn. Written by tools/make_clips.py.",
+        "parameters": [{"name": "Forward"}, {"name": "Turn"}],
+        "layers": [{
+            "name": "Base",
+            "defaultState": "Locomotion",
+            "states": [
+                figure_locomotion(clips),
+                {"name": "HumanoidWalk", "length": walk, "loop": True, "clip": "figure_walk"},
+                {"name": "HumanoidRun", "length": run, "loop": True, "clip": "figure_run"},
+                once(clips, "attack", "figure_attack"),
+            ],
+            "transitions": [{"from": "attack", "to": "Locomotion", "fade": 0.15, "exitTime": 1}],
+        }],
+    }
+
+
 def goat_controller(clips):
     def length(name):
         return clips[name][0].length
@@ -375,10 +529,13 @@ def write(path, data):
 def main():
     goat = goat_clips()
     human = human_clips()
-    for name, (clip, comment) in {**goat, **human}.items():
+    figure = figure_clips()
+    for name, (clip, comment) in {**goat, **human, **figure}.items():
         write(OUT / "clips" / (name + ".json"), clip.json(comment + ". Written by tools/make_clips.py."))
     write(OUT / "goat.json", goat_controller(goat))
     write(OUT / "pedestrian.json", pedestrian_controller(human))
+    write(OUT / "police.json", police_controller(figure))
+    write(OUT / "attacker.json", attacker_controller(figure))
 
 
 if __name__ == "__main__":
