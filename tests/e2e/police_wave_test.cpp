@@ -1,6 +1,7 @@
 // The road of one kill into the first police wave, headless in the Gameplay city with the
 // demo input, read back through the trace: the fourth kill brings the wave, the car arrives
-// and stops short, its officer gets out and, near the goat, takes 1 life a second.
+// and stops short, its officer gets out and, near the goat, takes 1 life a second; the HUD's
+// clearing button then ends the episode.
 #include "app/game.h"
 #include "menus/saved_keys.h"
 #include "support/world.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,17 @@ TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
   int waveFrame = -1, stopFrame = -1, outFrame = -1;
   float stopDistance = -1.0f;
   std::vector<nlohmann::json> shots;
+  int clearFrame = -1;
+  std::vector<std::string> clearedObjects;
   for (const auto& e : testing::readTrace(*o.trace)) {
     const std::string event = e["event"];
     const int frame = e["frame"];
     if (event == "store_write" && e["key"] == menus::kCrimeRate && e["value"].get<float>() > 0.0f) {
       killFrames.push_back(frame);
+    } else if (event == "store_write" && e["key"] == menus::kCrimeRate && clearFrame < 0 && frame < o.frames.value() - 1) {
+      clearFrame = frame;
+    } else if (event == "object_destroyed" && clearFrame >= 0 && frame == clearFrame) {
+      clearedObjects.push_back(e["object"]);
     } else if (event == "object_spawned" && (e["from"] == "PoliceCar" || e["from"] == "Attacker2" || e["from"] == "Attacker5")) {
       if (waveFrame < 0) waveFrame = frame;
       if (frame == waveFrame) waveSpawns.push_back(e["from"]);
@@ -67,6 +75,9 @@ TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
   // Each shot takes exactly 1; the attackers' strikes in between take more.
   for (size_t i = 1; i < shots.size(); ++i)
     EXPECT_LE(shots[i]["life"].get<float>(), shots[i - 1]["life"].get<float>() - 1.0f);
+
+  ASSERT_GT(clearFrame, outFrame) << "the clearing button was never pressed";
+  EXPECT_NE(std::find(clearedObjects.begin(), clearedObjects.end(), "PoliceCar"), clearedObjects.end());
 }
 
 }  // namespace
