@@ -403,6 +403,15 @@ def attacker_controller(clips):
     }
 
 
+def walker_controller(clips):
+    return {
+        "$comment": "The city's people on foot (the jointed figures): the character motor sets Forward and Turn. "
+                    "Written by tools/make_clips.py.",
+        "parameters": [{"name": "Forward"}, {"name": "Turn"}],
+        "layers": [{"name": "Base", "defaultState": "Locomotion", "states": [figure_locomotion(clips)]}],
+    }
+
+
 def goat_controller(clips):
     def length(name):
         return clips[name][0].length
@@ -536,6 +545,7 @@ def main():
     write(OUT / "pedestrian.json", pedestrian_controller(human))
     write(OUT / "police.json", police_controller(figure))
     write(OUT / "attacker.json", attacker_controller(figure))
+    write(OUT / "walker.json", walker_controller(figure))
 
 
 if __name__ == "__main__":

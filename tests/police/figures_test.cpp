@@ -63,7 +63,14 @@ TEST_P(FigureBones, TheClipsFindEveryBoneOfTheFigure) {
 INSTANTIATE_TEST_SUITE_P(Figures, FigureBones,
                          ::testing::Values(FigureCase{"police/officer", "police"},
                                            FigureCase{"police/attacker2", "attacker"},
-                                           FigureCase{"police/attacker5", "attacker"}));
+                                           FigureCase{"police/attacker5", "attacker"},
+                                           FigureCase{"city/pedestrian_1", "walker"},
+                                           FigureCase{"city/pedestrian_2", "walker"},
+                                           FigureCase{"city/pedestrian_3", "walker"},
+                                           FigureCase{"city/pedestrian_4", "walker"},
+                                           FigureCase{"city/pedestrian_5", "walker"},
+                                           FigureCase{"city/pedestrian_girl", "walker"},
+                                           FigureCase{"city/pedestrian_human", "walker"}));
 
 struct StateCase {
   std::string path;
