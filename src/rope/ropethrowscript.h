@@ -137,6 +137,9 @@ class ropethrowscript : public scene::Behaviour {
 
   /// Pays one award of the coin table (and books its kill).
   void pay(CoinAward award);
+  /// The spin step shared with the ground check: about `a` degrees per axis plus the object's
+  /// rotation quaternion components taken as degrees.
+  static void spinStep(scene::SceneObject& o, float a);
 
  private:
   // The attack (2 key), the super carry while `justgo`, the knock-down while `objecthit`.
@@ -173,7 +176,6 @@ class ropethrowscript : public scene::Behaviour {
   /// Turns the rope's target (or `pulledObject`) about its own axes by a camera axis times `scale`.
   void turnByCamera(scene::SceneObject* o, const math::Vec3& axis, float scale);
   void dragStep(scene::SceneObject& o, float f) const;
-  static void spinStep(scene::SceneObject& o, float a);
   /// Moves the object along the neck's up axis by `u`, then along its forward axis by `f`
   /// (forward first when `forwardFirst`).
   void neckCarry(scene::SceneObject& o, float u, float f, bool forwardFirst = false) const;
