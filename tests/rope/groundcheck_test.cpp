@@ -145,5 +145,39 @@ INSTANTIATE_TEST_SUITE_P(
              (c.flyOffAfter ? "_flies" : "_stays");
     });
 
+// Two of the city's parked bikes on the street beside the goat.
+class ParkedBikeTest : public testing::WorldFixture {
+ protected:
+  ParkedBikeTest() {
+    goat({"RatingPrompt"},
+         nlohmann::json::array({{{"name", "Parked Bike 1"}, {"from", "city/parked_bike"}, {"position", {6.0, 0.6, 0.0}}},
+                                {{"name", "Parked Bike 2"}, {"from", "city/parked_bike"}, {"position", {-6.0, 0.6, 0.0}}}}));
+    ground();
+    frames(50, kStep);  // settled on the street
+  }
+};
+
+// The check sits on each bike and moves that bike: a copy's reference points at the copy.
+TEST_F(ParkedBikeTest, ABoneTouchingAParkedBikeInTheWindowSendsThatBikeFlying) {
+  SceneObject* bike = rt().findByName("Parked Bike 1");
+  SceneObject* other = rt().findByName("Parked Bike 2");
+  ASSERT_TRUE(bike && other);
+  auto* check = bike->component<groundcheckscript>();
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->root.get(), bike);
+  const math::Vec3 start = bike->position();
+  const math::Vec3 otherStart = other->position();
+  hold(input::k2);
+  frame(kStep);
+  release(input::k2);
+  SceneObject& limb = box("Limb", "Bone", start + math::Vec3(0.0f, 0.68f, 0.0f), {0.3f, 0.3f, 0.3f});  // on its seat
+  limb.addComponent<physics::PhysicsBody>();
+  frames(5, kStep);
+  rt().destroyNow(&limb);
+  frames(50, kStep);
+  EXPECT_GT(glm::distance(bike->position(), start), 3.0f);
+  EXPECT_LT(glm::distance(other->position(), otherStart), 0.05f) << "the other bike was not touched";
+}
+
 }  // namespace
 }  // namespace hw::rope
