@@ -616,8 +616,9 @@ void ropethrowscript::superCarry() {
     neckCarry(*o, person ? 0.2f : 0.13f, person ? 0.251f : 0.5f);
     spinStep(*o, person ? 3.0f : 4.0f);
   }
+  // The copy is given its forward step first; the two steps add, so the order does not show.
   if (SceneObject* h = hitObject.get()) {
-    neckCarry(*h, 0.13f, 0.251f, true);
+    neckCarry(*h, 0.13f, 0.251f);
     spinStep(*h, 3.0f);
   }
 }
@@ -693,14 +694,12 @@ void ropethrowscript::spinStep(SceneObject& o, float a) {
   o.rotateLocal(math::Vec3(q.x + a, q.y + a, q.z + a));
 }
 
-void ropethrowscript::neckCarry(SceneObject& o, float u, float f, bool forwardFirst) const {
+void ropethrowscript::neckCarry(SceneObject& o, float u, float f) const {
   const SceneObject* n = neck.get();
   if (!n) return;
-  const math::Vec3 first = forwardFirst ? n->forward() : n->up();
-  const math::Vec3 second = forwardFirst ? n->up() : n->forward();
   math::Vec3 p = o.position();
-  p = math::lerp(p, p + first, forwardFirst ? f : u);
-  p = math::lerp(p, p + second, forwardFirst ? u : f);
+  p = math::lerp(p, p + n->up(), u);
+  p = math::lerp(p, p + n->forward(), f);
   o.setPosition(p);
 }
 

@@ -176,9 +176,8 @@ class ropethrowscript : public scene::Behaviour {
   /// Turns the rope's target (or `pulledObject`) about its own axes by a camera axis times `scale`.
   void turnByCamera(scene::SceneObject* o, const math::Vec3& axis, float scale);
   void dragStep(scene::SceneObject& o, float f) const;
-  /// Moves the object along the neck's up axis by `u`, then along its forward axis by `f`
-  /// (forward first when `forwardFirst`).
-  void neckCarry(scene::SceneObject& o, float u, float f, bool forwardFirst = false) const;
+  /// Moves the object along the neck's up axis by `u`, then along its forward axis by `f`.
+  void neckCarry(scene::SceneObject& o, float u, float f) const;
   static void lift(scene::SceneObject& o, float h);
   scene::SceneObject* ragdollCopy(const scene::SceneObject* templ, const scene::SceneObject& source);
   static void setGravity(scene::SceneObject& copy, bool on);

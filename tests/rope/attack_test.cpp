@@ -12,7 +12,6 @@
 #include "platform/store/settings_store.h"
 #include "player/camera_behaviour.h"
 #include "police/polisechasescript.h"
-#include "rope/knock_down.h"
 #include "rope/ropethrowscript.h"
 #include "support/world.h"
 
@@ -199,6 +198,11 @@ struct KnockCase {
   const char* copyRoot;
   int coins;
   int sound;
+  bool facesGoat;
+  float neckUp;       // the copy's neck carry
+  float neckForward;
+  float spin;         // degrees
+  bool pushed;        // "Human": the hips are pushed instead
   friend void PrintTo(const KnockCase& c, std::ostream* os) { *os << c.tag << " -> " << c.copyRoot; }
 };
 
@@ -209,7 +213,6 @@ class KnockDownTest : public AttackTest, public ::testing::WithParamInterface<Kn
 // kill, and the copy is thrown along the neck and spun, or, for "Human", its hips are pushed.
 TEST_P(KnockDownTest, ThePersonBecomesAThrownCopyPaidOnce) {
   const KnockCase& c = GetParam();
-  const KnockDownRow& row = *findKnockDown(c.tag);
   SceneObject& p = person(c.tag, 2.5f);
   // A second one behind it, taken by the ray once the first is gone, while the guard holds.
   SceneObject& next = person(c.tag, 3.2f);
@@ -229,11 +232,11 @@ TEST_P(KnockDownTest, ThePersonBecomesAThrownCopyPaidOnce) {
   EXPECT_EQ(coins(), c.coins);
   EXPECT_FLOAT_EQ(crime(), 0.05f);
 
-  const math::Quat turned = row.facesGoat
+  const math::Quat turned = c.facesGoat
                                 ? math::slerp(facing, math::lookRotation(rig_.goat->position() - at), kStep * 0.1f)
                                 : facing;
   const math::Vec3 spawnedAt = at + math::Vec3(0.0f, 1.0f, 0.0f);
-  if (row.pushBone) {
+  if (c.pushed) {
     EXPECT_LT(glm::distance(copy->position(), spawnedAt), 1e-4f) << "not carried by the neck";
     EXPECT_LT(math::angle(copy->rotation(), turned), 0.05f) << "turned, not spun";
     SceneObject* hips = copy->childAtPath({2, 0});
@@ -242,9 +245,9 @@ TEST_P(KnockDownTest, ThePersonBecomesAThrownCopyPaidOnce) {
     frame(kStep);  // the push acts over the next physics step
     EXPECT_GT(glm::dot(hips->component<physics::PhysicsBody>()->velocity(), forward), 1.0f);
   } else {
-    const math::Vec3 carried = spawnedAt + neck()->up() * row.neckUp + neck()->forward() * row.neckForward;
+    const math::Vec3 carried = spawnedAt + neck()->up() * c.neckUp + neck()->forward() * c.neckForward;
     EXPECT_LT(glm::distance(copy->position(), carried), 1e-4f);
-    const math::Quat spun = turned * math::fromEuler(math::Vec3(turned.x, turned.y, turned.z) + row.spin);
+    const math::Quat spun = turned * math::fromEuler(math::Vec3(turned.x, turned.y, turned.z) + c.spin);
     EXPECT_LT(math::angle(copy->rotation(), spun), 0.05f);
   }
 
@@ -259,13 +262,17 @@ TEST_P(KnockDownTest, ThePersonBecomesAThrownCopyPaidOnce) {
   EXPECT_EQ(copies, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(People, KnockDownTest,
-                         ::testing::Values(KnockCase{"1", "Person1", 15, 0}, KnockCase{"2", "Person2", 15, 0},
-                                           KnockCase{"3", "Person3", 15, 0}, KnockCase{"4", "Person4", 15, 0},
-                                           KnockCase{"5", "Person5", 15, 0}, KnockCase{"girl", "Girl", 15, 1},
-                                           KnockCase{"Human", "Human", 15, 0},
-                                           KnockCase{"police", "Police", 20, 0}),
-                         [](const auto& info) { return std::string("tag_") + info.param.tag; });
+INSTANTIATE_TEST_SUITE_P(
+    People, KnockDownTest,
+    ::testing::Values(KnockCase{"1", "Person1", 15, 0, true, 0.11f, 0.251f, 10.0f, false},
+                      KnockCase{"2", "Person2", 15, 0, true, 0.13f, 0.251f, 8.0f, false},
+                      KnockCase{"3", "Person3", 15, 0, true, 0.11f, 0.251f, 10.0f, false},
+                      KnockCase{"4", "Person4", 15, 0, true, 0.11f, 0.251f, 10.0f, false},
+                      KnockCase{"5", "Person5", 15, 0, true, 0.11f, 0.251f, 10.0f, false},
+                      KnockCase{"girl", "Girl", 15, 1, true, 0.11f, 0.251f, 10.0f, false},
+                      KnockCase{"Human", "Human", 15, 0, true, 0.0f, 0.0f, 0.0f, true},
+                      KnockCase{"police", "Police", 20, 0, false, 0.11f, 0.251f, 10.0f, false}),
+    [](const auto& info) { return std::string("tag_") + info.param.tag; });
 
 // An officer turned towards the goat would leave its copy spawned with a turned rotation.
 TEST_F(AttackTest, TheOfficerIsNotTurnedBeforeItsCopy) {
