@@ -547,7 +547,7 @@ void ropethrowscript::attack() {
 }
 
 void ropethrowscript::attackHit(SceneObject& o) {
-  const std::string tag = o.tag();
+  const std::string& tag = o.tag();
   releaseRope();
   if (tag == "MovingVehicle" || tag == "policeai") {
     if (tag == "MovingVehicle") {
@@ -598,7 +598,7 @@ void ropethrowscript::supers() {
   justgo = true;
   SceneObject* o = superrays.object();
   if (!o || !isBike(o->tag())) return;
-  const std::string tag = o->tag();
+  const std::string& tag = o->tag();
   if (tag != "yellow" && !o->component<city::BikeControl>()) return;
   if (auto* ai = o->component<city::AIVehicle>()) ai->pull = true;
   auto* seat = o->component<city::BikeComponents>();
@@ -624,7 +624,7 @@ void ropethrowscript::superCarry() {
 }
 
 void ropethrowscript::knockDown(SceneObject& o) {
-  const std::string tag = o.tag();
+  const std::string& tag = o.tag();
   if (tag == "MovingVehicle" || tag == "policeai") {
     if (auto* chaser = o.component<police::polisechasescript>()) chaser->rotate = true;
     return;
