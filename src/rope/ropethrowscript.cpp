@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/nav/character_motor.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/collision_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
@@ -20,6 +21,10 @@
 #include "city/bike_control.h"
 #include "city/car_components.h"
 #include "city/vehicle_control.h"
+#include "police/policeshootscript.h"
+#include "police/polisechasescript.h"
+#include "police/rotate_round.h"
+#include "rope/knock_down.h"
 
 #include <array>
 #include <limits>
@@ -57,6 +62,16 @@ SceneObject* boneAt(SceneObject& copy, std::string_view tag) {
   }
   return nullptr;
 }
+
+bool isBike(std::string_view tag) { return tag == "yellow" || tag == "red" || tag == "black"; }
+bool isPedestrianModel(std::string_view tag) {
+  return tag == "1" || tag == "2" || tag == "3" || tag == "4" || tag == "5" || tag == "girl";
+}
+
+constexpr float kAttackReach = 4.0f;         // metres of the attack ray
+constexpr float kSupersDelay = 0.15f;        // seconds from an attack frame to the super attack
+constexpr float kJussgoDelay = 2.2f;         // seconds from an attack frame to the end of the super carry
+constexpr float kStopKnockDownDelay = 2.0f;  // seconds from the last knock-down frame to its end
 
 }  // namespace
 
@@ -224,9 +239,9 @@ void ropethrowscript::frameStep() {
 
   // 10. Knock-down.
   if (objecthit && pulledObject) {
-    knockDown();
-    callLater("stopObjecthit", 2.0f);
-    callLater("stopPoliceObjecthit", 2.0f);
+    knockDown(*pulledObject);
+    callLater("stopObjecthit", kStopKnockDownDelay);
+    callLater("stopPoliceObjecthit", kStopKnockDownDelay);
   }
 }
 
@@ -511,6 +526,150 @@ void ropethrowscript::releaseRope() {
   cancelpull = false;
 }
 
+// --- attack, super attack and knock-down -------------------------------------------------
+
+void ropethrowscript::attack() {
+  if (plani) plani->play("attack");
+  auto* world = runtime().service<physics::PhysicsWorld>();
+  SceneObject* from = empty.get();
+  superrays = world && from ? world->rayCast(from->position(), -from->forward(), kAttackReach) : physics::HitRecord{};
+  superhit = superrays.hit();
+  SceneObject* o = superrays.object();
+  if (!o) return;
+  if (o->component<physics::PhysicsBody>() && o->name() != kPlayerName && o->tag() != kTagBone &&
+      o->tag() != kTagStreet) {
+    callLater("supers", kSupersDelay);
+    callLater("jussgo", kJussgoDelay);
+    objecthit = true;
+    pulledObject = o;
+  }
+  attackHit(*o);
+}
+
+void ropethrowscript::attackHit(SceneObject& o) {
+  const std::string& tag = o.tag();
+  releaseRope();
+  if (tag == "MovingVehicle" || tag == "policeai") {
+    if (tag == "MovingVehicle") {
+      if (auto* ai = o.component<city::AIVehicle>()) ai->forwardSpeed = 0.0f;
+    } else if (auto* chaser = o.component<police::polisechasescript>()) {
+      chaser->setEnabled(false);
+    }
+    auto* seat = o.component<city::CarComponents>();
+    if (!seat) log::warn("attack: '{}' tagged '{}' has no CarComponents", o.path(), tag);
+    if (seat && seat->driver) {
+      seat->driver->setActive(false);
+      seat->driver = nullptr;
+      pay(CoinAward::CarAttack);
+    }
+    return;
+  }
+  if (!isBike(tag)) return;
+  if (auto* ai = o.component<city::AIVehicle>()) {
+    ai->pull = true;
+    ai->forwardSpeed = 0.0f;
+  }
+  auto* seat = o.component<city::BikeComponents>();
+  if (!seat) log::warn("attack: '{}' tagged '{}' has no BikeComponents", o.path(), tag);
+  if (!seat || !seat->driver) return;
+  seat->driving = false;
+  seat->driver->setActive(false);
+  seat->driver = nullptr;
+  playHitSound(0);
+  pay(CoinAward::BikeAttack);
+  SceneObject* copy = riderCopy(tag);
+  ragdollobject = copy;
+  rgdobject = copy ? boneAt(*copy, tag) : nullptr;
+}
+
+SceneObject* ropethrowscript::riderCopy(const std::string& tag) {
+  const TargetTag* row = findTargetTag(tag);
+  const SceneObject* templ = row && row->ragdollTemplate >= 0 && static_cast<size_t>(row->ragdollTemplate) < ragdoll.size()
+                                 ? ragdoll[static_cast<size_t>(row->ragdollTemplate)].get()
+                                 : nullptr;
+  SceneObject* at = superrays.colliderObject();
+  if (!templ) log::warn("attack: no rider template for tag '{}' on '{}'", tag, object().path());
+  return templ && at ? ragdollCopy(templ, *at) : nullptr;
+}
+
+// The super attack: the super carry starts, and a rider the attack left on its bike falls off.
+void ropethrowscript::supers() {
+  objecthit = true;
+  justgo = true;
+  SceneObject* o = superrays.object();
+  if (!o || !isBike(o->tag())) return;
+  const std::string& tag = o->tag();
+  if (tag != "yellow" && !o->component<city::BikeControl>()) return;
+  if (auto* ai = o->component<city::AIVehicle>()) ai->pull = true;
+  auto* seat = o->component<city::BikeComponents>();
+  if (!seat || !seat->driver) return;
+  seat->driving = false;
+  if (tag == "yellow") seat->driver->setActive(false);
+  seat->driver = nullptr;
+  ragdollobject = riderCopy(tag);
+}
+
+void ropethrowscript::superCarry() {
+  SceneObject* o = superrays.object();
+  if (o && o->component<physics::PhysicsBody>()) {
+    const bool person = isPedestrianModel(o->tag());
+    neckCarry(*o, person ? 0.2f : 0.13f, person ? 0.251f : 0.5f);
+    spinStep(*o, person ? 3.0f : 4.0f);
+  }
+  // The copy is given its forward step first; the two steps add, so the order does not show.
+  if (SceneObject* h = hitObject.get()) {
+    neckCarry(*h, 0.13f, 0.251f);
+    spinStep(*h, 3.0f);
+  }
+}
+
+void ropethrowscript::knockDown(SceneObject& o) {
+  const std::string& tag = o.tag();
+  if (tag == "MovingVehicle" || tag == "policeai") {
+    if (auto* chaser = o.component<police::polisechasescript>()) chaser->rotate = true;
+    return;
+  }
+  if (isBike(tag)) {
+    if (o.component<city::BikeControl>())
+      if (SceneObject* part = o.childAtPath({0, 2, 8})) part->setActive(false);
+    return;
+  }
+  const KnockDownRow* row = findKnockDown(tag);
+  const TargetTag* target = findTargetTag(tag);
+  if (!row || !target) return;
+
+  if (row->facesGoat) {
+    const math::Vec3 to = object().position() - o.position();
+    if (glm::dot(to, to) > 1e-12f)
+      o.setRotation(math::slerp(o.rotation(), math::lookRotation(to), deltaTime() * kKnockDownTurnRate));
+  }
+  bool& guard = row->officer ? policeragdollcreated : ragdollcreated;
+  if (!guard) return;
+  guard = false;
+  playHitSound(target->hitSound);
+  if (auto* shape = o.component<physics::CollisionShape>()) shape->setEnabled(false);
+  o.setActive(false);
+  const SceneObject* templ = row->officer ? policeragdoll.get()
+                             : static_cast<size_t>(target->ragdollTemplate) < ragdoll.size()
+                                 ? ragdoll[static_cast<size_t>(target->ragdollTemplate)].get()
+                                 : nullptr;
+  if (!templ) log::warn("knock-down: no ragdoll template for tag '{}' on '{}'", tag, object().path());
+  SceneObject* copy = templ ? ragdollCopy(templ, o) : nullptr;
+  hitObject = copy;
+  pay(row->award);
+  destroy(&o);
+  if (!copy) return;
+  if (row->pushBone) {
+    SceneObject* bone = copy->childAtPath({2, 0});
+    auto* body = bone ? bone->component<physics::PhysicsBody>() : nullptr;
+    if (!body) log::warn("knock-down: copy '{}' has no body at child path 2, 0", copy->name());
+    if (body) body->addForce(bone->forward() * kKnockDownPush);
+    return;
+  }
+  neckCarry(*copy, row->neckUp, row->neckForward);
+  spinStep(*copy, row->spin);
+}
+
 // --- shared steps -------------------------------------------------------------------------
 
 void ropethrowscript::attachTo(const SceneObject& o) {
@@ -533,6 +692,15 @@ void ropethrowscript::dragStep(SceneObject& o, float f) const {
 void ropethrowscript::spinStep(SceneObject& o, float a) {
   const math::Quat q = o.rotation();
   o.rotateLocal(math::Vec3(q.x + a, q.y + a, q.z + a));
+}
+
+void ropethrowscript::neckCarry(SceneObject& o, float u, float f) const {
+  const SceneObject* n = neck.get();
+  if (!n) return;
+  math::Vec3 p = o.position();
+  p = math::lerp(p, p + n->up(), u);
+  p = math::lerp(p, p + n->forward(), f);
+  o.setPosition(p);
 }
 
 void ropethrowscript::lift(SceneObject& o, float h) { o.setPosition(o.position() + math::Vec3(0.0f, h, 0.0f)); }
@@ -610,8 +778,6 @@ void ropethrowscript::cancels() {
 
 // --- delayed calls and the rest of the operation table ------------------------------------
 
-void ropethrowscript::supers() {}
-
 void ropethrowscript::jussgo() {
   justgo = false;
   hitObject = nullptr;
@@ -671,6 +837,11 @@ void ropethrowscript::clrpolice() {
   instad();
   store().setFloat(menus::kCrimeRate, 0.0f);
   for (SceneObject* car : runtime().findAllByTag("policeai")) destroy(car);
+  for (SceneObject* officer : runtime().findAllByTag("police"))
+    if (officer->component<police::policeshootscript>()) destroy(officer);
+  for (const char* tag : {"2", "5"})
+    for (SceneObject* attacker : runtime().findAllByTag(tag))
+      if (attacker->component<police::Rotate_Round>()) destroy(attacker);
 }
 
 }  // namespace hw::rope

@@ -15,6 +15,7 @@
 #include "rope/coin_awards.h"
 #include "rope/target_tags.h"
 
+#include <string>
 #include <vector>
 
 namespace hw::graphics {
@@ -136,12 +137,19 @@ class ropethrowscript : public scene::Behaviour {
 
   /// Pays one award of the coin table (and books its kill).
   void pay(CoinAward award);
+  /// The spin step shared with the ground check: about `a` degrees per axis plus the object's
+  /// rotation quaternion components taken as degrees.
+  static void spinStep(scene::SceneObject& o, float a);
 
  private:
-  // Frame phases whose bodies come with the attack behaviour.
-  void superCarry() {}
-  void attack() {}
-  void knockDown() {}
+  // The attack (2 key), the super carry while `justgo`, the knock-down while `objecthit`.
+  void superCarry();
+  void attack();
+  void knockDown(scene::SceneObject& o);
+  /// What the attack ray's hit does by its tag: lets the rope go, stops vehicles, takes drivers.
+  void attackHit(scene::SceneObject& o);
+  /// A bike's rider becomes a ragdoll copy where the attack ray met the bike.
+  scene::SceneObject* riderCopy(const std::string& tag);
 
   void pullVehicle(const TargetTag& row, scene::SceneObject& target);
   void carryVehicle(const TargetTag& row, scene::SceneObject& target);
@@ -168,7 +176,8 @@ class ropethrowscript : public scene::Behaviour {
   /// Turns the rope's target (or `pulledObject`) about its own axes by a camera axis times `scale`.
   void turnByCamera(scene::SceneObject* o, const math::Vec3& axis, float scale);
   void dragStep(scene::SceneObject& o, float f) const;
-  static void spinStep(scene::SceneObject& o, float a);
+  /// Moves the object along the neck's up axis by `u`, then along its forward axis by `f`.
+  void neckCarry(scene::SceneObject& o, float u, float f) const;
   static void lift(scene::SceneObject& o, float h);
   scene::SceneObject* ragdollCopy(const scene::SceneObject* templ, const scene::SceneObject& source);
   static void setGravity(scene::SceneObject& copy, bool on);

@@ -53,6 +53,7 @@
 #include "police/rotate_gun.h"
 #include "police/rotate_round.h"
 #include "police/timer_rotation.h"
+#include "rope/groundcheckscript.h"
 #include "rope/ropethrowscript.h"
 #include "util/orvel_debug.h"
 
@@ -80,6 +81,7 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<city::WalkArea>();
   registry.add<city::AICharacterControl>();
   registry.add<rope::ropethrowscript>();
+  registry.add<rope::groundcheckscript>();
   registry.add<city::CarComponents>();
   registry.add<city::BikeComponents>();
   // The drives set the wheels before the wheels push the chassis in the same physics step.

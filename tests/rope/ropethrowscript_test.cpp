@@ -6,6 +6,8 @@
 #include "platform/input/key_codes.h"
 #include "platform/store/settings_store.h"
 #include "player/camera_behaviour.h"
+#include "police/policeshootscript.h"
+#include "police/rotate_round.h"
 #include "support/world.h"
 
 #include <ostream>
@@ -691,17 +693,39 @@ TEST_F(RopeTest, RatingPromptButtons) {
   EXPECT_NE(url.find("hl=en"), std::string::npos) << url;
 }
 
-TEST_F(RopeTest, ClearingPoliceSpawnsTheAdvertCopyAndClearsCrime) {
+// Police cars go by tag; officers only with their shooter, the waves' attackers only with their
+// walk at the goat: officers and people of those tags without one stay.
+TEST_F(RopeTest, ClearingPoliceRemovesThePoliceActorsAndSpawnsTheAdvertCopyEachPress) {
+  struct Row {
+    const char* name;
+    const char* tag;
+    bool shooter;
+    bool attacker;
+    bool stays;
+  };
+  const Row rows[] = {
+      {"car 1", "policeai", false, false, false}, {"car 2", "policeai", false, false, false},
+      {"officer", "police", true, false, false},  {"guard", "police", false, false, true},
+      {"attacker 2", "2", false, true, false},     {"walker 2", "2", false, false, true},
+      {"attacker 5", "5", false, true, false},     {"walker 5", "5", false, false, true},
+      {"walker 3", "3", false, true, true},        {"stray", "Untagged", true, false, true},
+  };
+  std::vector<scene::ObjectRef> made;
+  for (const Row& r : rows) {
+    SceneObject& o = rt().createObject(r.name);
+    o.setTag(r.tag);
+    o.setPosition({40.0f, 0.0f, 40.0f});  // far from the goat: the officer never shoots
+    if (r.shooter) o.addComponent<police::policeshootscript>();
+    if (r.attacker) o.addComponent<police::Rotate_Round>();
+    made.push_back(&o);
+  }
   store().setFloat(menus::kCrimeRate, 0.6f);
-  rt().createObject("car 1").setTag("policeai");
-  rt().createObject("car 2").setTag("policeai");
-  rt().createObject("walker").setTag("2");
+  frame();
   scene::SceneRuntime::callOperation(*rope, "clrpolice");
   scene::SceneRuntime::callOperation(*rope, "clrpolice");
   frame();
   EXPECT_EQ(store().getFloat(menus::kCrimeRate), 0.0f);
-  EXPECT_TRUE(rt().findAllByTag("policeai").empty());
-  EXPECT_NE(rt().findByName("walker"), nullptr);
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(static_cast<bool>(made[i]), rows[i].stays) << rows[i].name;
   EXPECT_EQ(recorder().where("object_spawned", "from", "Advert").size(), 2u);
 }
 
