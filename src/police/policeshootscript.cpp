@@ -53,7 +53,10 @@ void policeshootscript::shoot() {
     if (auto* anim = object().component<animation::AnimationController>()) anim->play("shoot");
     body->life -= kShotDamage;
     if (log::Trace& trace = runtime().trace(); trace.isOpen())
-      trace.emit("police_shot", {{"object", object().path()}, {"life", body->life}});
+      trace.emit("police_shot", {{"object", object().path()},
+                                 {"position", {object().position().x, object().position().y, object().position().z}},
+                                 {"goatDistance", math::distance(goat->position(), object().position())},
+                                 {"life", body->life}});
     if (auto* sound = object().component<audio::SoundSource>()) sound->play();
   }
   if (hasPedestrianController(object()) && !hudSaysDead()) callLater("shoot", kShotInterval);

@@ -1,7 +1,7 @@
 // The road of one kill into the first police wave, headless in the Gameplay city with the
 // demo input, read back through the trace: the fourth kill brings the wave, the car arrives
-// and stops short, its officer gets out and, near the goat, takes 1 life a second; the HUD's
-// clearing button then ends the episode.
+// and stops short, its officer gets out and, near the goat, takes 1 life a second until the
+// goat's attack knocks him down; the HUD's clearing button then ends the episode.
 #include "app/game.h"
 #include "menus/saved_keys.h"
 #include "support/world.h"
@@ -38,12 +38,20 @@ TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
   float stopDistance = -1.0f;
   std::vector<nlohmann::json> shots;
   int clearFrame = -1;
+  int knockDownFrame = -1, officerGoneFrame = -1;
+  std::vector<std::pair<int, int>> coins;  // frame, GameCoins
   std::vector<std::string> clearedObjects;
   for (const auto& e : testing::readTrace(*o.trace)) {
     const std::string event = e["event"];
     const int frame = e["frame"];
     if (event == "store_write" && e["key"] == menus::kCrimeRate && e["value"].get<float>() > 0.0f) {
       killFrames.push_back(frame);
+    } else if (event == "store_write" && e["key"] == menus::kGameCoins) {
+      coins.emplace_back(frame, e["value"].get<int>());
+    } else if (event == "object_spawned" && e["from"] == "Police") {
+      knockDownFrame = frame;
+    } else if (event == "object_destroyed" && e["object"] == "Officer" && officerGoneFrame < 0) {
+      officerGoneFrame = frame;
     } else if (event == "store_write" && e["key"] == menus::kCrimeRate && clearFrame < 0 && frame < o.frames.value() - 1) {
       clearFrame = frame;
     } else if (event == "object_destroyed" && clearFrame >= 0 && frame == clearFrame) {
@@ -77,7 +85,20 @@ TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
     EXPECT_LE(shots[i]["life"].get<float>(), shots[i - 1]["life"].get<float>() - 1.0f);
 
   ASSERT_GT(clearFrame, outFrame) << "the clearing button was never pressed";
-  EXPECT_NE(std::find(clearedObjects.begin(), clearedObjects.end(), "PoliceCar"), clearedObjects.end());
+  // The attack's knock-down: the officer becomes a ragdoll copy in one frame, for 20 coins and a kill.
+  ASSERT_GT(knockDownFrame, shots.back()["frame"].get<int>()) << "the goat never knocked the officer down";
+  EXPECT_EQ(officerGoneFrame, knockDownFrame);
+  EXPECT_EQ(killFrames.back(), knockDownFrame);
+  int before = 0, atKnockDown = 0;
+  for (auto [frame, value] : coins) {
+    if (frame < knockDownFrame) before = value;
+    if (frame == knockDownFrame) atKnockDown = value;
+  }
+  EXPECT_EQ(atKnockDown - before, 20);
+
+  ASSERT_GT(clearFrame, knockDownFrame) << "the clearing button was never pressed";
+  for (const char* gone : {"PoliceCar", "Attacker2", "Attacker5"})
+    EXPECT_NE(std::find(clearedObjects.begin(), clearedObjects.end(), gone), clearedObjects.end()) << gone;
 }
 
 }  // namespace
