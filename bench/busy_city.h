@@ -6,15 +6,73 @@
 #include "app/game.h"
 #include "city/ai_character_control.h"
 #include "city/traffic_spawner.h"
+#include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace hw::bench {
 
 inline constexpr int kCars = 40;
 inline constexpr int kBikes = 20;
+
+/// A headless game in the play scene with a settings folder of its own, removed afterwards.
+class PlayScene {
+ public:
+  explicit PlayScene(const std::string& name)
+      : dir_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+    log::setConsoleEnabled(false);
+    app::GameOptions o;
+    o.headless = true;
+    o.scene = "Gameplay";
+    o.dataDir = dir_ / "data";
+    o.contentDir = HW_SOURCE_CONTENT_DIR;
+    game_ = std::make_unique<app::Game>(o);
+    loaded_ = game_->init();
+  }
+  ~PlayScene() {
+    if (loaded_) game_->shutdown();
+    game_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  PlayScene(const PlayScene&) = delete;
+  PlayScene& operator=(const PlayScene&) = delete;
+
+  bool loaded() const { return loaded_; }
+  scene::SceneRuntime& runtime() { return game_->runtime(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<app::Game> game_;
+  bool loaded_ = false;
+};
+
+/// Runs one 1/60 s frame per benchmark iteration, `between` after each outside the timing, and
+/// sets the "median_ms" counter.
+template <typename Between>
+void measureFrames(benchmark::State& state, scene::SceneRuntime& rt, Between between) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    rt.runFrame(1.0f / 60.0f);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    between();
+    state.ResumeTiming();
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+}
 
 inline void fillCity(scene::SceneRuntime& rt, size_t people) {
   std::vector<city::AICharacterControl*> walkers = rt.findComponents<city::AICharacterControl>();

@@ -2,9 +2,7 @@
 // goat, stopping short and letting their officers out to shoot, six attackers on foot walking
 // up to strike, and the busy city around them (300 people, 40 cars and 20 bikes).
 
-#include "app/game.h"
 #include "busy_city.h"
-#include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
 #include "player/player_behaviour.h"
 #include "police/police_car_instant.h"
@@ -14,13 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,19 +23,12 @@ constexpr int kPoliceCars = 6;
 constexpr int kAttackers = 6;
 
 void BM_GameplayFramePoliceWave(benchmark::State& state) {
-  log::setConsoleEnabled(false);
-  const auto dir = std::filesystem::temp_directory_path() / ("hw_police_bench_" + std::to_string(::getpid()));
-  app::GameOptions o;
-  o.headless = true;
-  o.scene = "Gameplay";
-  o.dataDir = dir / "data";
-  o.contentDir = HW_SOURCE_CONTENT_DIR;
-  app::Game game(o);
-  if (!game.init()) {
+  bench::PlayScene play("hw_police_bench");
+  if (!play.loaded()) {
     state.SkipWithError("the play scene did not load");
     return;
   }
-  scene::SceneRuntime& rt = game.runtime();
+  scene::SceneRuntime& rt = play.runtime();
   auto* spawner = rt.findComponent<police::PoliceCarInstant>();
   scene::SceneObject* goat = rt.findByTag("Player");
   if (!spawner || !spawner->policeCar || !spawner->hum1 || !spawner->hum2 || !goat) {
@@ -75,17 +61,9 @@ void BM_GameplayFramePoliceWave(benchmark::State& state) {
   state.counters["police_cars"] = static_cast<double>(rt.findComponents<police::polisechasescript>().size());
   state.counters["attackers"] = static_cast<double>(rt.findComponents<police::Rotate_Round>().size());
 
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    rt.runFrame(1.0f / 60.0f);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  bench::measureFrames(state, rt, [body] {
     if (body) body->life = 100.0f;
-  }
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
-  game.shutdown();
-  std::filesystem::remove_all(dir);
+  });
 }
 BENCHMARK(BM_GameplayFramePoliceWave)->Unit(benchmark::kMillisecond)->Iterations(600);
 
