@@ -311,9 +311,7 @@ void ropethrowscript::pullPerson(const TargetTag& row, SceneObject& target) {
 
   if (!catches(row, d)) {  // still far: rise, follow and spin on the rope
     lift(target, 0.2f);
-    line->point1 = target.position();
-    dragStep(target, 1.5f);
-    spinStep(target, 0.2f);
+    followOnRope(target);
     return;
   }
 
@@ -322,15 +320,7 @@ void ropethrowscript::pullPerson(const TargetTag& row, SceneObject& target) {
   cancelpull = true;
   playHitSound(row.hitSound);
   const bool officer = row.kind == TargetKind::Officer;
-  const SceneObject* templ = nullptr;
-  if (officer)
-    templ = policeragdoll.get();
-  else if (row.ragdollTemplate >= 0 && static_cast<size_t>(row.ragdollTemplate) < ragdoll.size())
-    templ = ragdoll[row.ragdollTemplate].get();
-  SceneObject* source = centerHit.colliderObject();
-  SceneObject* copy = templ && source ? ragdollCopy(templ, *source) : nullptr;
-  SceneObject* bone = copy ? boneAt(*copy, row.tag) : nullptr;
-  if (copy && !bone) log::error("ragdoll template '{}' lacks the rope bone for tag '{}'", templ->name(), row.tag);
+  auto [copy, bone] = ropedCopy(row);
   (officer ? policeragdollobject : ragdollobject) = copy;
   (officer ? policergdobject : rgdobject) = bone;
 
@@ -379,15 +369,11 @@ void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
     lift(target, 0.26f);
     switch (row.kind) {
       case TargetKind::OtherVehicle:
-        line->point1 = target.position();
-        dragStep(target, 1.5f);
-        spinStep(target, 0.2f);
+        followOnRope(target);
         break;
       case TargetKind::ParkedCar:
         line->point0 = gb->position();
-        line->point1 = target.position();
-        dragStep(target, 1.5f);
-        spinStep(target, 0.2f);
+        followOnRope(target);
         break;
       default:
         attachTo(target);
@@ -402,9 +388,7 @@ void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
   cancelpull = true;
   switch (row.kind) {
     case TargetKind::OtherVehicle:
-      line->point1 = target.position();
-      dragStep(target, 1.5f);
-      spinStep(target, 0.2f);
+      followOnRope(target);
       break;
     case TargetKind::ParkedCar:
       pay(CoinAward::ParkedCarCatch);
@@ -431,13 +415,7 @@ void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
       seat->driving = false;
       seat->driver->setActive(false);
       seat->driver = nullptr;
-      const SceneObject* templ = static_cast<size_t>(row.ragdollTemplate) < ragdoll.size()
-                                     ? ragdoll[static_cast<size_t>(row.ragdollTemplate)].get()
-                                     : nullptr;
-      SceneObject* source = centerHit.colliderObject();
-      SceneObject* copy = templ && source ? ragdollCopy(templ, *source) : nullptr;
-      SceneObject* bone = copy ? boneAt(*copy, row.tag) : nullptr;
-      if (copy && !bone) log::error("ragdoll template '{}' lacks the rope bone for tag '{}'", templ->name(), row.tag);
+      auto [copy, bone] = ropedCopy(row);
       ragdollobject = copy;
       rgdobject = bone;
       if (bone) {
@@ -584,9 +562,7 @@ void ropethrowscript::attackHit(SceneObject& o) {
 
 SceneObject* ropethrowscript::riderCopy(const std::string& tag) {
   const TargetTag* row = findTargetTag(tag);
-  const SceneObject* templ = row && row->ragdollTemplate >= 0 && static_cast<size_t>(row->ragdollTemplate) < ragdoll.size()
-                                 ? ragdoll[static_cast<size_t>(row->ragdollTemplate)].get()
-                                 : nullptr;
+  const SceneObject* templ = row ? ragdollTemplateFor(*row) : nullptr;
   SceneObject* at = superrays.colliderObject();
   if (!templ) log::warn("attack: no rider template for tag '{}' on '{}'", tag, object().path());
   return templ && at ? ragdollCopy(templ, *at) : nullptr;
@@ -649,10 +625,7 @@ void ropethrowscript::knockDown(SceneObject& o) {
   playHitSound(target->hitSound);
   if (auto* shape = o.component<physics::CollisionShape>()) shape->setEnabled(false);
   o.setActive(false);
-  const SceneObject* templ = row->officer ? policeragdoll.get()
-                             : static_cast<size_t>(target->ragdollTemplate) < ragdoll.size()
-                                 ? ragdoll[static_cast<size_t>(target->ragdollTemplate)].get()
-                                 : nullptr;
+  const SceneObject* templ = ragdollTemplateFor(*target);
   if (!templ) log::warn("knock-down: no ragdoll template for tag '{}' on '{}'", tag, object().path());
   SceneObject* copy = templ ? ragdollCopy(templ, o) : nullptr;
   hitObject = copy;
@@ -704,6 +677,27 @@ void ropethrowscript::neckCarry(SceneObject& o, float u, float f) const {
 }
 
 void ropethrowscript::lift(SceneObject& o, float h) { o.setPosition(o.position() + math::Vec3(0.0f, h, 0.0f)); }
+
+void ropethrowscript::followOnRope(SceneObject& o) const {
+  if (graphics::LineShape* line = ropeLine()) line->point1 = o.position();
+  dragStep(o, 1.5f);
+  spinStep(o, 0.2f);
+}
+
+const SceneObject* ropethrowscript::ragdollTemplateFor(const TargetTag& row) const {
+  if (row.kind == TargetKind::Officer) return policeragdoll.get();
+  if (row.ragdollTemplate < 0 || static_cast<size_t>(row.ragdollTemplate) >= ragdoll.size()) return nullptr;
+  return ragdoll[static_cast<size_t>(row.ragdollTemplate)].get();
+}
+
+std::pair<SceneObject*, SceneObject*> ropethrowscript::ropedCopy(const TargetTag& row) {
+  const SceneObject* templ = ragdollTemplateFor(row);
+  SceneObject* source = centerHit.colliderObject();
+  SceneObject* copy = templ && source ? ragdollCopy(templ, *source) : nullptr;
+  SceneObject* bone = copy ? boneAt(*copy, row.tag) : nullptr;
+  if (copy && !bone) log::error("ragdoll template '{}' lacks the rope bone for tag '{}'", templ->name(), row.tag);
+  return {copy, bone};
+}
 
 SceneObject* ropethrowscript::ragdollCopy(const SceneObject* templ, const SceneObject& source) {
   return spawn(templ, source.position() + math::Vec3(0.0f, 1.0f, 0.0f), source.rotation());

@@ -16,6 +16,7 @@
 #include "rope/target_tags.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hw::graphics {
@@ -179,6 +180,12 @@ class ropethrowscript : public scene::Behaviour {
   /// Moves the object along the neck's up axis by `u`, then along its forward axis by `f`.
   void neckCarry(scene::SceneObject& o, float u, float f) const;
   static void lift(scene::SceneObject& o, float h);
+  /// Rope point 1 := the object; the object is dragged along the rope and spun.
+  void followOnRope(scene::SceneObject& o) const;
+  /// The ragdoll a person, officer or rider of this row turns into; none when the scene lacks it.
+  const scene::SceneObject* ragdollTemplateFor(const TargetTag& row) const;
+  /// A ragdoll copy of the row's template at the object the rope hit, and its rope bone.
+  std::pair<scene::SceneObject*, scene::SceneObject*> ropedCopy(const TargetTag& row);
   scene::SceneObject* ragdollCopy(const scene::SceneObject* templ, const scene::SceneObject& source);
   static void setGravity(scene::SceneObject& copy, bool on);
   void setCameraDistance(float d) const;
