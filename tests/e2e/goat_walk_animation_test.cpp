@@ -1,6 +1,7 @@
 // The Gameplay goat walking: its model's legs swing, apart from each other and from frame to frame.
 #include "app/game.h"
 #include "platform/animation/animation_controller.h"
+#include "platform/math/math.h"
 #include "platform/scene/scene_object.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@
 
 namespace hw {
 namespace {
-
-float degreesBetween(const math::Quat& a, const math::Quat& b) {
-  return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
-}
 
 TEST(GoatWalkRun, TheGameplayGoatsLegsSwingWhileItWalks) {
   auto dir = std::filesystem::temp_directory_path() / ("hw_goat_walk_" + std::to_string(::getpid()));
@@ -50,11 +47,11 @@ TEST(GoatWalkRun, TheGameplayGoatsLegsSwingWhileItWalks) {
   const math::Vec3 hoofEarly = hoof->position() - model->position();
   EXPECT_TRUE(animator->missingBones().empty());
   const math::Quat early = frontLeft->localRotation();
-  const float apartEarly = degreesBetween(frontLeft->localRotation(), frontRight->localRotation());
+  const float apartEarly = math::angle(frontLeft->localRotation(), frontRight->localRotation());
   walkFrames(27);  // about half a stride later
   const math::Quat late = frontLeft->localRotation();
-  EXPECT_GT(degreesBetween(early, late), 15.0f);
-  EXPECT_GT(std::max(apartEarly, degreesBetween(frontLeft->localRotation(), frontRight->localRotation())), 15.0f);
+  EXPECT_GT(math::angle(early, late), 15.0f);
+  EXPECT_GT(std::max(apartEarly, math::angle(frontLeft->localRotation(), frontRight->localRotation())), 15.0f);
   // The hoof, under the knee under the leg, swings along: forward or back by a good step.
   EXPECT_GT(std::abs((hoof->position() - model->position()).z - hoofEarly.z), 0.1f);
   game.shutdown();

@@ -45,5 +45,22 @@ TEST(MathConventions, LerpClampsAndLookRotationFacesTheDirection) {
   expectVec(lookRotation({0, 1, 0}) * kForward, kUp);  // straight up still gives a rotation
 }
 
+TEST(MathConventions, RotateTowardsStepsByTheAngleAndNeverPastTheTarget) {
+  const Quat target = fromEuler({0, 90, 0});
+  EXPECT_NEAR(angle(kIdentity, target), 90.0f, 1e-3f);
+  EXPECT_NEAR(angle(target, -target), 0.0f, 1e-3f);  // the same rotation either sign
+  Quat q = kIdentity;
+  for (int i = 1; i <= 3; ++i) {
+    q = rotateTowards(q, target, 25.0f);
+    EXPECT_NEAR(angle(kIdentity, q), 25.0f * static_cast<float>(i), 1e-2f) << "step " << i;
+  }
+  q = rotateTowards(q, target, 25.0f);  // 15 left: it lands on the target
+  EXPECT_NEAR(angle(q, target), 0.0f, 1e-3f);
+  expectVec(q * kForward, target * kForward);
+  // The short way round: from 350 degrees to 10 is 20, not 340.
+  EXPECT_NEAR(angle(rotateTowards(fromEuler({0, 350, 0}), fromEuler({0, 10, 0}), 5.0f), fromEuler({0, 355, 0})), 0.0f,
+              1e-2f);
+}
+
 }  // namespace
 }  // namespace hw::math

@@ -457,7 +457,7 @@ TEST_F(RopeTest, ThePulledPersonRisesAndSpinsOnTheRope) {
   EXPECT_GT(t.position().y, rig_.ropeOrigin->position().y + 0.5f);
   EXPECT_LT(glm::distance(t.position(), rig_.ropeOrigin->position()), glm::distance(before, rig_.ropeOrigin->position()));
   // At least 0.2 degrees about each axis on each pull frame.
-  const float turned = glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(t.rotation().w))));
+  const float turned = math::angle(t.rotation(), math::kIdentity);
   EXPECT_GT(turned, 0.3f * pulls);
 }
 

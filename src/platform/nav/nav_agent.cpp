@@ -123,11 +123,8 @@ void NavAgent::faceAlong(const math::Vec3& velocity, float dt) {
   if (glm::length(flat) <= 1e-3f) return;
   const math::Quat target = math::lookRotation(flat);
   const math::Quat now = object().rotation();
-  const float dot = std::min(1.0f, std::fabs(glm::dot(now, target)));
-  if (dot > 0.9999999f) return;  // facing its way already
-  const float angle = glm::degrees(2.0f * std::acos(dot));
-  const float turn = std::max(0.0f, angularSpeed) * dt;
-  object().setRotation(angle <= turn ? target : math::slerp(now, target, turn / angle));
+  if (std::fabs(glm::dot(now, target)) > 0.9999999f) return;  // facing its way already
+  object().setRotation(math::rotateTowards(now, target, std::max(0.0f, angularSpeed) * dt));
 }
 
 void NavAgent::frameStep() {

@@ -16,12 +16,6 @@
 namespace hw::animation {
 namespace {
 
-// Angle in degrees between two rotations.
-float degreesBetween(const math::Quat& a, const math::Quat& b) {
-  const float d = std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
-  return glm::degrees(2.0f * std::acos(d));
-}
-
 math::Quat aboutX(float degrees) { return math::fromEuler(math::Vec3(degrees, 0.0f, 0.0f)); }
 
 // Where the normalised blend of two turns about one axis, `degrees` apart, lands at `w`.
@@ -40,8 +34,8 @@ TEST(ClipSampling, SlerpsBetweenKeysAndHoldsOutside) {
   const std::vector<Row> rows{{-1.0f, 0.0f}, {0.0f, 0.0f},  {0.5f, 45.0f},  {0.25f, 22.5f},
                               {1.0f, 90.0f}, {1.5f, 30.0f}, {2.0f, -30.0f}, {3.0f, -30.0f}};
   for (const Row& r : rows)
-    EXPECT_LT(degreesBetween(sampleRotation(keys, r.time), aboutX(r.expected)), 0.05f) << "at " << r.time;
-  EXPECT_LT(degreesBetween(sampleRotation({}, 0.3f), math::kIdentity), 1e-3f);
+    EXPECT_LT(math::angle(sampleRotation(keys, r.time), aboutX(r.expected)), 0.05f) << "at " << r.time;
+  EXPECT_LT(math::angle(sampleRotation({}, 0.3f), math::kIdentity), 1e-3f);
 }
 
 TEST(ClipSampling, LerpsPositions) {
@@ -391,7 +385,7 @@ TEST_F(PoseTest, BadOrMissingClipFilesPoseNothingAndTheMachineRunsOn) {
     EXPECT_TRUE(log::captured(r.error)) << r.error;
     const math::Quat before = bone("Hips/Spine/Neck").localRotation();
     frames(2);
-    EXPECT_LT(degreesBetween(bone("Hips/Spine/Neck").localRotation(), before), 1e-3f);
+    EXPECT_LT(math::angle(bone("Hips/Spine/Neck").localRotation(), before), 1e-3f);
     a.setTrigger("Go");
     frames(1);
     EXPECT_EQ(a.currentState(), "B") << r.clip;
@@ -447,11 +441,11 @@ TEST_F(PoseTest, SpawnedCopiesPoseTheirOwnBones) {
   one->component<AnimationController>()->play("High");
   frames(1);
   auto degrees = [](scene::SceneObject* o) {
-    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(o->findChild("Neck")->localRotation().w))));
+    return math::angle(o->findChild("Neck")->localRotation(), math::kIdentity);
   };
   EXPECT_NEAR(degrees(one), 50.0f, 0.1f);
   EXPECT_NEAR(degrees(two), 0.0f, 0.1f);
-  EXPECT_NEAR(glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(source.findChild("Neck")->localRotation().w)))),
+  EXPECT_NEAR(math::angle(source.findChild("Neck")->localRotation(), math::kIdentity),
               0.0f, 1e-3f);
 }
 
