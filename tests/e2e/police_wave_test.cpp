@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "menus/saved_keys.h"
 #include "support/world.h"
+#include "support/demo_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,13 +19,7 @@ namespace {
 
 TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
   testing::TempDir dir("hornwild-police-wave");
-  app::GameOptions o;
-  o.headless = true;
-  o.scene = "Gameplay";
-  o.inputScript = std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "demo" / "police_wave.input";
-  o.trace = dir / "trace.jsonl";
-  o.dataDir = dir / "data";
-  o.contentDir = HW_SOURCE_CONTENT_DIR;
+  app::GameOptions o = testing::headlessPlayRun(dir.path(), "police_wave.input");
   o.frames = 2400;
   {
     app::Game game(o);

@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "platform/scene/scene_object.h"
 #include "support/world.h"
+#include "support/demo_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,13 +29,9 @@ class RopeCatchRun : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RopeCatchRun, HoldingKCatchesThePedestrianAhead) {
   const RunCase& c = GetParam();
   testing::TempDir dir("hornwild-rope-run");
-  app::GameOptions o;
-  o.headless = true;
+  app::GameOptions o = testing::headlessPlayRun(dir.path());
   o.scene = c.scene;
   o.inputScript = c.input;
-  o.trace = dir / "trace.jsonl";
-  o.dataDir = dir / "data";
-  o.contentDir = HW_SOURCE_CONTENT_DIR;
 
   math::Vec3 expectedSpawn{0.0f};
   {

@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
+#include "support/demo_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,13 +29,7 @@ TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
   auto dir = std::filesystem::temp_directory_path() / ("hw_traffic_demo_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  app::GameOptions o;
-  o.headless = true;
-  o.scene = "Gameplay";
-  o.inputScript = std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "demo" / "traffic_demo.input";
-  o.trace = dir / "trace.jsonl";
-  o.dataDir = dir / "data";
-  o.contentDir = HW_SOURCE_CONTENT_DIR;
+  const app::GameOptions o = testing::headlessPlayRun(dir, "traffic_demo.input");
 
   math::Vec3 heldAt{0.0f};
   float droveOn = 0.0f;

@@ -6,6 +6,7 @@
 #include "platform/physics/physics_body.h"
 #include "player/player_behaviour.h"
 #include "player/weapon_base.h"
+#include "support/demo_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,13 +52,7 @@ class WalkDemoRun : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("hw_walk_demo_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    app::GameOptions o;
-    o.headless = true;
-    o.scene = "Gameplay";
-    o.inputScript = std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "demo" / "walk_demo.input";
-    o.trace = dir_ / "trace.jsonl";
-    o.dataDir = dir_ / "data";
-    o.contentDir = HW_SOURCE_CONTENT_DIR;
+    const app::GameOptions o = testing::headlessPlayRun(dir_, "walk_demo.input");
     samples_ = new std::vector<Sample>();
     {
       app::Game game(o);
