@@ -27,6 +27,26 @@ class Stick : public input::InputSource {
   }
 };
 
+scene::SceneRuntime::Options contentOptions() {
+  log::setConsoleEnabled(false);
+  scene::SceneRuntime::Options o;
+  o.contentDir = HW_SOURCE_CONTENT_DIR;
+  return o;
+}
+
+// Loads Gameplay and walks the goat along the street with the stick for two seconds; false,
+// with the benchmark skipped, when the scene does not load.
+bool startWalking(benchmark::State& state, scene::SceneRuntime& rt, Stick& stick) {
+  game::prepareRuntime(rt);
+  if (!rt.loadSceneNow("Gameplay")) {
+    state.SkipWithError("Gameplay did not load");
+    return false;
+  }
+  rt.input().addSource(&stick);
+  for (int i = 0; i < 120; ++i) rt.runFrame(1.0f / 60.0f);  // settled and walking
+  return true;
+}
+
 struct Rig {
   player::Controller* controller;
   player::PlayerBehaviour* body;
@@ -38,18 +58,9 @@ struct Rig {
 
 // The rig's hooks of one frame, in the runtime's class order, on a runtime stepped beforehand.
 void BM_GoatRigFrame(benchmark::State& state) {
-  log::setConsoleEnabled(false);
-  scene::SceneRuntime::Options o;
-  o.contentDir = HW_SOURCE_CONTENT_DIR;
-  scene::SceneRuntime rt(o);
-  game::prepareRuntime(rt);
-  if (!rt.loadSceneNow("Gameplay")) {
-    state.SkipWithError("Gameplay did not load");
-    return;
-  }
+  scene::SceneRuntime rt(contentOptions());
   Stick stick;
-  rt.input().addSource(&stick);
-  for (int i = 0; i < 120; ++i) rt.runFrame(1.0f / 60.0f);  // settled and walking
+  if (!startWalking(state, rt, stick)) return;
   scene::SceneObject* goat = rt.findByTag("Player");
   Rig r{goat->component<player::Controller>(), goat->component<player::PlayerBehaviour>(),
         goat->component<player::CameraBehaviour>(), goat->component<player::TransformPathMaker>(),
@@ -70,18 +81,9 @@ BENCHMARK(BM_GoatRigFrame)->Unit(benchmark::kMicrosecond);
 
 // The whole Gameplay frame around it (city, people, rope, physics), for scale.
 void BM_GameplayFrameWithTheGoatWalking(benchmark::State& state) {
-  log::setConsoleEnabled(false);
-  scene::SceneRuntime::Options o;
-  o.contentDir = HW_SOURCE_CONTENT_DIR;
-  scene::SceneRuntime rt(o);
-  game::prepareRuntime(rt);
-  if (!rt.loadSceneNow("Gameplay")) {
-    state.SkipWithError("Gameplay did not load");
-    return;
-  }
+  scene::SceneRuntime rt(contentOptions());
   Stick stick;
-  rt.input().addSource(&stick);
-  for (int i = 0; i < 120; ++i) rt.runFrame(1.0f / 60.0f);
+  if (!startWalking(state, rt, stick)) return;
   for (auto _ : state) rt.runFrame(1.0f / 60.0f);
   rt.input().removeSource(&stick);
 }
