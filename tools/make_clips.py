@@ -343,13 +343,33 @@ def figure_clips():
     return clips
 
 
-def figure_locomotion(clips):
-    walk = clips["figure_walk"][0].length
-    run = clips["figure_run"][0].length
+def locomotion(clips, kind):
+    """The walk blend on Forward of the `kind` ("figure" or "human") clips."""
+    walk = clips[kind + "_walk"][0].length
+    run = clips[kind + "_run"][0].length
     return {"name": "Locomotion", "length": walk, "loop": True, "blend": {"parameter": "Forward", "children": [
-        {"threshold": 0, "clip": "figure_idle", "speed": 0.4},
-        {"threshold": 0.4, "clip": "figure_walk"},
-        {"threshold": 1, "clip": "figure_run", "speed": round(walk / run, 3)}]}}
+        {"threshold": 0, "clip": kind + "_idle", "speed": 0.4},
+        {"threshold": 0.4, "clip": kind + "_walk"},
+        {"threshold": 1, "clip": kind + "_run", "speed": round(walk / run, 3)}]}}
+
+
+def on_foot_controller(clips, kind, comment):
+    """People on foot who may be told to walk, run or strike: the attack code's states over the walk blend."""
+    return {
+        "$comment": comment + " Written by tools/make_clips.py.",
+        "parameters": [{"name": "Forward"}, {"name": "Turn"}],
+        "layers": [{
+            "name": "Base",
+            "defaultState": "Locomotion",
+            "states": [
+                locomotion(clips, kind),
+                {"name": "HumanoidWalk", "length": clips[kind + "_walk"][0].length, "loop": True, "clip": kind + "_walk"},
+                {"name": "HumanoidRun", "length": clips[kind + "_run"][0].length, "loop": True, "clip": kind + "_run"},
+                once(clips, "attack", kind + "_attack"),
+            ],
+            "transitions": [{"from": "attack", "to": "Locomotion", "fade": 0.15, "exitTime": 1}],
+        }],
+    }
 
 
 def once(clips, state, clip):
@@ -370,7 +390,7 @@ def police_controller(clips):
                 once(clips, "GetOutCar", "figure_getout"),
                 # The chase code releases the officer and closes the door while this state lasts.
                 once(clips, "CloseDoorCar", "figure_closedoor"),
-                figure_locomotion(clips),
+                locomotion(clips, "figure"),
                 once(clips, "shoot", "figure_shoot"),
             ],
             "transitions": [
@@ -383,24 +403,8 @@ def police_controller(clips):
 
 
 def attacker_controller(clips):
-    walk = clips["figure_walk"][0].length
-    run = clips["figure_run"][0].length
-    return {
-        "$comment": "The attackers on foot: the attack code plays HumanoidWalk, HumanoidRun and attack; a character "
-                    "motor, where there is one, sets Forward and Turn. Written by tools/make_clips.py.",
-        "parameters": [{"name": "Forward"}, {"name": "Turn"}],
-        "layers": [{
-            "name": "Base",
-            "defaultState": "Locomotion",
-            "states": [
-                figure_locomotion(clips),
-                {"name": "HumanoidWalk", "length": walk, "loop": True, "clip": "figure_walk"},
-                {"name": "HumanoidRun", "length": run, "loop": True, "clip": "figure_run"},
-                once(clips, "attack", "figure_attack"),
-            ],
-            "transitions": [{"from": "attack", "to": "Locomotion", "fade": 0.15, "exitTime": 1}],
-        }],
-    }
+    return on_foot_controller(clips, "figure", "The attackers on foot: the attack code plays HumanoidWalk, HumanoidRun and "
+                              "attack; a character motor, where there is one, sets Forward and Turn.")
 
 
 def walker_controller(clips):
@@ -408,7 +412,7 @@ def walker_controller(clips):
         "$comment": "The city's people on foot (the jointed figures): the character motor sets Forward and Turn. "
                     "Written by tools/make_clips.py.",
         "parameters": [{"name": "Forward"}, {"name": "Turn"}],
-        "layers": [{"name": "Base", "defaultState": "Locomotion", "states": [figure_locomotion(clips)]}],
+        "layers": [{"name": "Base", "defaultState": "Locomotion", "states": [locomotion(clips, "figure")]}],
     }
 
 
@@ -489,27 +493,8 @@ def goat_controller(clips):
 
 
 def pedestrian_controller(clips):
-    walk = clips["human_walk"][0].length
-    run = clips["human_run"][0].length
-    return {
-        "$comment": "People on foot. The character motor sets Forward (0 to 1 of its full speed) and Turn. "
-                    "Written by tools/make_clips.py.",
-        "parameters": [{"name": "Forward"}, {"name": "Turn"}],
-        "layers": [{
-            "name": "Base",
-            "defaultState": "Locomotion",
-            "states": [
-                {"name": "Locomotion", "length": walk, "loop": True, "blend": {"parameter": "Forward", "children": [
-                    {"threshold": 0, "clip": "human_idle", "speed": 0.4},
-                    {"threshold": 0.4, "clip": "human_walk"},
-                    {"threshold": 1, "clip": "human_run", "speed": round(walk / run, 3)}]}},
-                {"name": "HumanoidWalk", "length": walk, "loop": True, "clip": "human_walk"},
-                {"name": "HumanoidRun", "length": run, "loop": True, "clip": "human_run"},
-                {"name": "attack", "length": clips["human_attack"][0].length, "clip": "human_attack"},
-            ],
-            "transitions": [{"from": "attack", "to": "Locomotion", "fade": 0.15, "exitTime": 1}],
-        }],
-    }
+    return on_foot_controller(clips, "human", "People on foot. The character motor sets Forward (0 to 1 of its full "
+                              "speed) and Turn.")
 
 
 def dumps(value, indent=0):
