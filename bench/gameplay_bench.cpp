@@ -8,7 +8,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_runtime.h"
-#include "util/game_classes.h"
+#include "game/game_classes.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

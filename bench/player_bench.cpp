@@ -11,7 +11,7 @@
 #include "player/player_behaviour.h"
 #include "player/ragdoll_helper.h"
 #include "player/transform_path_maker.h"
-#include "util/game_classes.h"
+#include "game/game_classes.h"
 
 #include <benchmark/benchmark.h>
 

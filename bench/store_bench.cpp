@@ -1,7 +1,7 @@
 // Settings-store get and set cost: the game reads and writes keys every frame, so both must
 // stay plain in-memory operations (targets: get under 40 ns, set under 60 ns).
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/log/log.h"
 #include "platform/store/settings_store.h"
 
@@ -19,7 +19,7 @@ std::unique_ptr<SettingsStore> filledStore() {
   hw::log::setConsoleEnabled(false);
   auto store = SettingsStore::inMemory();
   int i = 0;
-  for (const auto& key : hw::menus::kSavedKeys) {
+  for (const auto& key : hw::common::kSavedKeys) {
     if (key.type == hw::store::ValueType::Float)
       store->setFloat(key.name, 0.05f * static_cast<float>(i));
     else
@@ -32,13 +32,13 @@ std::unique_ptr<SettingsStore> filledStore() {
 
 void BM_GetInt(benchmark::State& state) {
   auto store = filledStore();
-  for (auto _ : state) benchmark::DoNotOptimize(store->getInt(hw::menus::kTotalCoins));
+  for (auto _ : state) benchmark::DoNotOptimize(store->getInt(hw::common::kTotalCoins));
 }
 BENCHMARK(BM_GetInt);
 
 void BM_GetFloat(benchmark::State& state) {
   auto store = filledStore();
-  for (auto _ : state) benchmark::DoNotOptimize(store->getFloat(hw::menus::kCrimeRate));
+  for (auto _ : state) benchmark::DoNotOptimize(store->getFloat(hw::common::kCrimeRate));
 }
 BENCHMARK(BM_GetFloat);
 
@@ -51,16 +51,16 @@ BENCHMARK(BM_GetIntAbsent);
 void BM_SetIntExisting(benchmark::State& state) {
   auto store = filledStore();
   std::int32_t v = 0;
-  for (auto _ : state) store->setInt(hw::menus::kGameCoins, ++v);
-  benchmark::DoNotOptimize(store->getInt(hw::menus::kGameCoins));
+  for (auto _ : state) store->setInt(hw::common::kGameCoins, ++v);
+  benchmark::DoNotOptimize(store->getInt(hw::common::kGameCoins));
 }
 BENCHMARK(BM_SetIntExisting);
 
 void BM_SetFloatExisting(benchmark::State& state) {
   auto store = filledStore();
   float v = 0.0f;
-  for (auto _ : state) store->setFloat(hw::menus::kCrimeRate, v += 0.05f);
-  benchmark::DoNotOptimize(store->getFloat(hw::menus::kCrimeRate));
+  for (auto _ : state) store->setFloat(hw::common::kCrimeRate, v += 0.05f);
+  benchmark::DoNotOptimize(store->getFloat(hw::common::kCrimeRate));
 }
 BENCHMARK(BM_SetFloatExisting);
 
@@ -75,7 +75,7 @@ void BM_SetIntExistingOnFile(benchmark::State& state) {
   {
     auto store = SettingsStore::open(pattern);
     std::int32_t v = 0;
-    for (auto _ : state) store->setInt(hw::menus::kGameCoins, ++v);
+    for (auto _ : state) store->setInt(hw::common::kGameCoins, ++v);
   }
   std::error_code ec;
   std::filesystem::remove_all(pattern, ec);

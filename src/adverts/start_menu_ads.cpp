@@ -1,6 +1,6 @@
 #include "adverts/start_menu_ads.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/scene/class_builder.h"
 #include "platform/store/settings_store.h"
 
@@ -8,6 +8,6 @@ namespace hw::adverts {
 
 void StartMENuAds::describe(scene::ClassBuilder<StartMENuAds>&) {}
 
-void StartMENuAds::onCreated() { store().setInt(menus::kDisplayed, 0); }
+void StartMENuAds::onCreated() { store().setInt(common::kDisplayed, 0); }
 
 }  // namespace hw::adverts

@@ -6,7 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/store/data_dir.h"
-#include "util/game_classes.h"
+#include "game/game_classes.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "app/settings_command.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/settings_store.h"
 
@@ -83,14 +83,14 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 // user most likely meant, or every key.
 int unknownKey(std::string_view key, std::ostream& err) {
   err << "hornwild settings: unknown key '" << key << "'";
-  for (const menus::SavedKey& known : menus::kSavedKeys) {
+  for (const common::SavedKey& known : common::kSavedKeys) {
     if (sameIgnoringCase(known.name, key)) {
       err << "; keys are case-sensitive: did you mean '" << known.name << "'?\n";
       return kSettingsUsageError;
     }
   }
   err << ". Known keys:";
-  for (const menus::SavedKey& known : menus::kSavedKeys)
+  for (const common::SavedKey& known : common::kSavedKeys)
     err << ' ' << known.name << " (" << store::valueTypeName(known.type) << ')';
   err << '\n';
   return kSettingsUsageError;
@@ -112,7 +112,7 @@ int list(const std::optional<std::filesystem::path>& dataDir, std::ostream& out)
 
 int get(const std::string& key, const std::optional<std::filesystem::path>& dataDir, std::ostream& out,
         std::ostream& err) {
-  const ValueType type = menus::savedKeyType(key);
+  const ValueType type = common::savedKeyType(key);
   if (type == ValueType::None) return unknownKey(key, err);
   auto settings = openStore(dataDir);
   // Reads like the game does, through the key's own type's getter, so a value of the wrong
@@ -123,7 +123,7 @@ int get(const std::string& key, const std::optional<std::filesystem::path>& data
 
 int set(const std::string& key, const std::string& text, const std::optional<std::filesystem::path>& dataDir,
         std::ostream& err) {
-  const ValueType type = menus::savedKeyType(key);
+  const ValueType type = common::savedKeyType(key);
   if (type == ValueType::None) return unknownKey(key, err);
   // The value is checked before the store is opened: a bad one must not even touch the file.
   std::optional<std::int32_t> intValue;

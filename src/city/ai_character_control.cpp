@@ -11,7 +11,7 @@
 #include "platform/physics/collision_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
-#include "rope/ropethrowscript.h"
+#include "common/game_run.h"
 
 #include <array>
 #include <string_view>
@@ -126,7 +126,7 @@ void AICharacterControl::runOver() {
   if (auto* anim = me.component<animation::AnimationController>()) anim->setEnabled(false);
   if (agent) agent->setEnabled(false);
   if (character) character->setEnabled(false);
-  if (rope::ropethrowscript* rope = rope::ropethrowscript::ropethrow.get()) rope->ragdollcreated = true;
+  if (common::GoatRope* rope = common::GameRun::of(runtime()).ropethrow.get()) rope->ragdollcreated = true;
   playDeathSound();
   setEnabled(false);
 }

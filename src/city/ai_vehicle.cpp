@@ -6,7 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_runtime.h"
-#include "rope/ropethrowscript.h"
+#include "common/game_run.h"
 
 #include <algorithm>
 #include <array>
@@ -77,9 +77,9 @@ void AIVehicle::pickNext() {
 }
 
 void AIVehicle::frameStep() {
-  if (rope::ropethrowscript::blast) {  // a read-and-clear flag nothing sets; the first driver to see it says so
+  if (bool& blast = common::GameRun::of(runtime()).blast) {  // read and cleared, nothing sets it; the first driver to see it says so
     log::info("{}", object().name());
-    rope::ropethrowscript::blast = false;
+    blast = false;
   }
   if (pull) {  // the rope holds it: it stands, and asks again once nobody holds it
     pull = false;

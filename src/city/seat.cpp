@@ -1,13 +1,13 @@
 #include "city/seat.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/audio/sound_source.h"
 #include "platform/log/log.h"
 #include "platform/physics/collision_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
-#include "rope/ropethrowscript.h"
+#include "common/game_run.h"
 
 namespace hw::city {
 
@@ -19,8 +19,8 @@ void keepSeated(scene::SceneObject& driver, const scene::SceneObject& sitPoint) 
 void throwOut(scene::SceneObject& driver, const scene::SceneObject* landing,
               const std::vector<audio::SoundClipRef>& clips) {
   scene::SceneRuntime& rt = driver.runtime();
-  if (rt.store().getFloat(menus::kCrimeRate) > 1.0f)
-    if (rope::ropethrowscript* rope = rope::ropethrowscript::ropethrow.get()) rope->policeState = false;
+  if (rt.store().getFloat(common::kCrimeRate) > 1.0f)
+    if (common::GoatRope* rope = common::GameRun::of(rt).ropethrow.get()) rope->policeState = false;
   if (landing) {
     driver.setPosition(landing->position());
     driver.setRotation(landing->rotation());

@@ -1,11 +1,12 @@
 #include "city/traffic_spawner.h"
 
+#include "common/target_tags.h"
 #include "platform/scene/class_builder.h"
 
 #include "city/ai_vehicle.h"
 #include "city/traffic_lanes.h"
 #include "platform/scene/scene_runtime.h"
-#include "rope/ropethrowscript.h"
+#include "common/game_run.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ void TrafficSpawner::describe(scene::ClassBuilder<TrafficSpawner>& c) {
 
 void TrafficSpawner::start() {
   lanes_ = lanes ? lanes.get() : runtime().findComponent<TrafficLanes>();
-  if (!player) player = runtime().findByName("Player");
+  if (!player) player = runtime().findByName(common::kPlayerName);
 }
 
 std::vector<scene::SceneObject*> TrafficSpawner::vehicles() const {
@@ -52,7 +53,7 @@ void TrafficSpawner::frameStep() {
 
 void TrafficSpawner::keep(std::vector<scene::ObjectRef>& live, const std::vector<scene::ObjectRef>& templates,
                           int count, const scene::SceneObject& goat) {
-  const rope::ropethrowscript* rope = rope::ropethrowscript::ropethrow.get();
+  const common::GoatRope* rope = common::GameRun::of(runtime()).ropethrow.get();
   const scene::SceneObject* held = rope && (rope->pullnear || rope->cancelpull) ? rope->centerHit.object() : nullptr;
   std::erase_if(live, [&](const scene::ObjectRef& r) {
     scene::SceneObject* v = r.get();

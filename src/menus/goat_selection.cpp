@@ -2,7 +2,8 @@
 
 #include "menus/object_lists.h"
 #include "menus/popup_manager.h"
-#include "menus/saved_keys.h"
+#include "common/game_run.h"
+#include "common/saved_keys.h"
 #include "platform/scene/class_builder.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui_label.h"
@@ -11,7 +12,7 @@
 
 namespace hw::menus {
 
-int GoatSelection::goatnum = 0;
+int& GoatSelection::goatnum(scene::SceneRuntime& runtime) { return common::GameRun::of(runtime).goatnum; }
 
 void GoatSelection::describe(scene::ClassBuilder<GoatSelection>& c) {
   c.field("goats", &GoatSelection::goats)
@@ -34,11 +35,11 @@ void GoatSelection::describe(scene::ClassBuilder<GoatSelection>& c) {
 }
 
 void GoatSelection::showBank() {
-  if (ui::UiLabel* label = coinText.get()) label->setText("$  " + std::to_string(store().getInt(kTotalCoins)));
+  if (ui::UiLabel* label = coinText.get()) label->setText("$  " + std::to_string(store().getInt(common::kTotalCoins)));
 }
 
 void GoatSelection::setWatchVideoBar(bool shown) {
-  PopupManager* popups = PopupManager::pm.get();
+  PopupManager* popups = PopupManager::pm(runtime());
   if (!popups) return;
   if (shown) popups->watchvideobarenable();
   else popups->watchvideobardisable();
@@ -49,12 +50,12 @@ void GoatSelection::start() {
   setAllActive(price, false);
   setAllActive(details, false);
   showBank();
-  showOnly(goats, store().getInt(kGoatNum));
+  showOnly(goats, store().getInt(common::kGoatNum));
 }
 
 void GoatSelection::showRow(int shown, bool owned) {
-  goatnum = shown;
-  if (shown == 0 || !owned) store().setInt(kGoatNum, shown);
+  goatnum(runtime()) = shown;
+  if (shown == 0 || !owned) store().setInt(common::kGoatNum, shown);
   setEntryActive(price, 0, shown == 1 && !owned);
   setEntryActive(price, 1, shown == 2 && !owned);
   for (int i = 0; i < 3; ++i) setEntryActive(details, i, i == shown);
@@ -72,37 +73,37 @@ void GoatSelection::showRow(int shown, bool owned) {
 }
 
 void GoatSelection::frameStep() {
-  showOnly(goats, store().getInt(kGoatNum));
+  showOnly(goats, store().getInt(common::kGoatNum));
   showBank();
   for (int i = 0; i < 3 && static_cast<size_t>(i) < goats.size(); ++i) {
     const scene::SceneObject* g = goats[static_cast<size_t>(i)].get();
     if (!g || !g->activeSelf()) continue;
-    const bool owned = i == 0 || store().getInt(i == 1 ? kAvailable1 : kAvailable2) == 1;
+    const bool owned = i == 0 || store().getInt(i == 1 ? common::kAvailable1 : common::kAvailable2) == 1;
     showRow(i, owned);
     break;
   }
-  if (store().getInt(kGoatNum) == 0) store().setInt(kAvailable, 0);
+  if (store().getInt(common::kGoatNum) == 0) store().setInt(common::kAvailable, 0);
 }
 
 void GoatSelection::next() {
-  store().setInt(kGoatNum, store().getInt(kGoatNum) + 1);
-  if (store().getInt(kGoatNum) > 2) store().setInt(kGoatNum, 2);
+  store().setInt(common::kGoatNum, store().getInt(common::kGoatNum) + 1);
+  if (store().getInt(common::kGoatNum) > 2) store().setInt(common::kGoatNum, 2);
 }
 
 void GoatSelection::previous() {
-  store().setInt(kGoatNum, store().getInt(kGoatNum) - 1);
-  if (store().getInt(kGoatNum) < 0) store().setInt(kGoatNum, 0);
+  store().setInt(common::kGoatNum, store().getInt(common::kGoatNum) - 1);
+  if (store().getInt(common::kGoatNum) < 0) store().setInt(common::kGoatNum, 0);
 }
 
 void GoatSelection::Buying() {
-  const int goat = store().getInt(kGoatNum);
+  const int goat = store().getInt(common::kGoatNum);
   if (goat != 1 && goat != 2) return;
   const int cost = kGoatPrices[static_cast<size_t>(goat)];
-  const bool afford = store().getInt(kTotalCoins) >= cost;
+  const bool afford = store().getInt(common::kTotalCoins) >= cost;
   if (afford) {
-    store().setInt(kTotalCoins, store().getInt(kTotalCoins) - cost);
-    store().setInt(goat == 1 ? kAvailable1 : kAvailable2, 1);
-    store().setInt(kOk, goat);
+    store().setInt(common::kTotalCoins, store().getInt(common::kTotalCoins) - cost);
+    store().setInt(goat == 1 ? common::kAvailable1 : common::kAvailable2, 1);
+    store().setInt(common::kOk, goat);
   }
   setActive(menu, false);
   setEntryActive(price, goat - 1, !afford);

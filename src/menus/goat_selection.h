@@ -23,8 +23,8 @@ class GoatSelection : public scene::Behaviour {
   static constexpr std::string_view kTypeName = "GoatSelection";
   static void describe(scene::ClassBuilder<GoatSelection>& c);
 
-  /// The goat the panel shows; a watched video counts for it.
-  static int goatnum;
+  /// The goat the panel shows (GameRun::goatnum); a watched video counts for it.
+  static int& goatnum(scene::SceneRuntime& runtime);
 
   void start() override;
   void frameStep() override;

@@ -1,6 +1,6 @@
 #include "menus/goat_true_script.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/graphics/shape_renderer.h"
 #include "platform/scene/class_builder.h"
 #include "platform/store/settings_store.h"
@@ -12,13 +12,13 @@ void GoatTrueScript::describe(scene::ClassBuilder<GoatTrueScript>& c) {
 }
 
 void GoatTrueScript::start() {
-  const int picked = store().getInt(kGoatNum);
+  const int picked = store().getInt(common::kGoatNum);
   int goat = -1;
-  if (store().getInt(kAvailable) == 0 && picked == 0) goat = 0;
-  else if (store().getInt(kAvailable1) == 1 && picked == 1) goat = 1;
-  else if (store().getInt(kAvailable2) == 1 && picked == 2) goat = 2;
+  if (store().getInt(common::kAvailable) == 0 && picked == 0) goat = 0;
+  else if (store().getInt(common::kAvailable1) == 1 && picked == 1) goat = 1;
+  else if (store().getInt(common::kAvailable2) == 1 && picked == 2) goat = 2;
   if (goat < 0) return;
-  store().setInt(kAvail, goat);
+  store().setInt(common::kAvail, goat);
   // On the body's own renderer, or on a goat model's root: its first renderer is the body.
   auto* body = object().component<graphics::ShapeRenderer>();
   if (!body) body = object().componentInChildren<graphics::ShapeRenderer>(true);

@@ -2,7 +2,7 @@
 
 #include "menus/advert_calls.h"
 #include "menus/object_lists.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/immediate_draw.h"
@@ -10,7 +10,6 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
-#include "player/player_behaviour.h"
 
 #include <fmt/format.h>
 
@@ -18,7 +17,9 @@
 
 namespace hw::menus {
 
-scene::ComponentRef<InGameUIScript> InGameUIScript::ingameuis;
+InGameUIScript* InGameUIScript::ingameuis(scene::SceneRuntime& runtime) {
+  return static_cast<InGameUIScript*>(common::GameRun::of(runtime).ingameuis.get());
+}
 
 void InGameUIScript::describe(scene::ClassBuilder<InGameUIScript>& c) {
   c.field("adss", &InGameUIScript::adss)
@@ -48,27 +49,27 @@ void InGameUIScript::describe(scene::ClassBuilder<InGameUIScript>& c) {
 }
 
 void InGameUIScript::showCoins() {
-  if (ui::UiLabel* label = coinText.get()) label->setText(std::to_string(store().getInt(kGameCoins)));
+  if (ui::UiLabel* label = coinText.get()) label->setText(std::to_string(store().getInt(common::kGameCoins)));
 }
 
 void InGameUIScript::start() {
-  ingameuis = this;
+  common::GameRun::of(runtime()).ingameuis = this;
   setActive(rebirth, true);
   setAllActive(controls, true);
-  showOnly(UIgoats, store().getInt(kAvailable));
+  showOnly(UIgoats, store().getInt(common::kAvailable));
   setActive(paused, false);
   showCoins();
 }
 
 void InGameUIScript::onDestroyed() {
-  if (ingameuis.get() == this) ingameuis = nullptr;
+  if (common::GameRun& run = common::GameRun::of(runtime()); run.ingameuis.get() == this) run.ingameuis = nullptr;
 }
 
 void InGameUIScript::frameStep() {
-  showOnly(UIgoats, store().getInt(kAvailable));
-  const player::PlayerBehaviour* body = playerbe.get();
+  showOnly(UIgoats, store().getInt(common::kAvailable));
+  const common::GoatBody* body = playerbe.get();
   if (ui::UiSprite* bar = healthbar.get(); bar && body) bar->setFillAmount(body->life / 100.0f);
-  if (ui::UiSprite* star = crimeStar.get()) star->setFillAmount(store().getFloat(kCrimeRate));
+  if (ui::UiSprite* star = crimeStar.get()) star->setFillAmount(store().getFloat(common::kCrimeRate));
   showCoins();
   if (body && body->life <= 0.0f && !lifedead) {
     lifedead = true;
@@ -81,8 +82,8 @@ void InGameUIScript::frameStep() {
 }
 
 void InGameUIScript::bankGameCoins() {
-  const int gameCoins = store().getInt(kGameCoins);
-  store().setInt(kTotalCoins, store().getInt(kTotalCoins) + (gameCoins - banked_));
+  const int gameCoins = store().getInt(common::kGameCoins);
+  store().setInt(common::kTotalCoins, store().getInt(common::kTotalCoins) + (gameCoins - banked_));
   banked_ = gameCoins;
 }
 
@@ -121,7 +122,7 @@ void InGameUIScript::Home() {
 // forgotten is what "removed" amounts to here.
 void InGameUIScript::Reset() {
   setActive(gameend, false);
-  if (const player::PlayerBehaviour* body = playerbe.get()) {
+  if (const common::GoatBody* body = playerbe.get()) {
     if (auto* animator = body->object().componentInChildren<animation::AnimationController>(true))
       animator->setEnabled(true);
   }

@@ -3,6 +3,8 @@
 // resume through the time scale; the goat's death, the game-end panel 1.1 s later, and the two
 // endings. The death and both endings bank the game's coins.
 
+#include "common/game_run.h"
+#include "common/goat_rig.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
 #include "platform/scene/object_ref.h"
@@ -16,20 +18,17 @@ class UiSprite;
 namespace hw::animation {
 class AnimationController;
 }
-namespace hw::player {
-class PlayerBehaviour;
-}
 
 namespace hw::menus {
 
-class InGameUIScript : public scene::Behaviour {
+class InGameUIScript : public common::HudState {
  public:
   static constexpr std::string_view kTypeName = "InGameUIScript";
   static void describe(scene::ClassBuilder<InGameUIScript>& c);
   static constexpr float kGameEndDelay = 1.1f;  // seconds of scaled time from the death to the panel
 
-  /// The HUD of the running play scene; others read its `lifedead`.
-  static scene::ComponentRef<InGameUIScript> ingameuis;
+  /// The HUD of the running play scene (GameRun::ingameuis); others read its `lifedead`.
+  static InGameUIScript* ingameuis(scene::SceneRuntime& runtime);
 
   void start() override;
   void frameStep() override;
@@ -44,7 +43,7 @@ class InGameUIScript : public scene::Behaviour {
   void Reset();
 
   scene::ObjectRef adss;  // advert-trigger template, spawned at the death
-  scene::ComponentRef<player::PlayerBehaviour> playerbe;
+  scene::ComponentRef<common::GoatBody> playerbe;
   scene::ComponentRef<ui::UiSprite> healthbar;
   scene::ComponentRef<ui::UiSprite> crimeStar;
   scene::ObjectRef paused;
@@ -57,7 +56,7 @@ class InGameUIScript : public scene::Behaviour {
   scene::ComponentRef<ui::UiLabel> coinText;
   scene::ComponentRef<animation::AnimationController> anim;
   scene::ObjectRef rebirth;
-  bool lifedead = false;
+  // lifedead: HudState.
   bool goatSound = false;    // not used
   float adviceTime = 0.0f;   // not used
 

@@ -3,7 +3,7 @@
 #include "menus/advert_calls.h"
 #include "menus/object_lists.h"
 #include "menus/popup_manager.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
@@ -33,12 +33,12 @@ void MainMenuScript::describe(scene::ClassBuilder<MainMenuScript>& c) {
       .operation("fb", &MainMenuScript::fb);
 }
 
-void MainMenuScript::showMenuGoat() { showOnly(goats, store().getInt(kAvail)); }
+void MainMenuScript::showMenuGoat() { showOnly(goats, store().getInt(common::kAvail)); }
 
 void MainMenuScript::start() {
-  if (store().getInt(kInstall) == 0) {
-    store().setInt(kInstall, 1);
-    store().setInt(kMusic, 0);
+  if (store().getInt(common::kInstall) == 0) {
+    store().setInt(common::kInstall, 1);
+    store().setInt(common::kMusic, 0);
   }
   setActive(menu, true);
   setActive(goatSelection, false);
@@ -49,7 +49,7 @@ void MainMenuScript::start() {
 
 void MainMenuScript::frameStep() {
   showMenuGoat();
-  const int music = store().getInt(kMusic);
+  const int music = store().getInt(common::kMusic);
   if (music == 0) {
     setActive(volOn, false);
     setActive(volOff, true);
@@ -62,7 +62,7 @@ void MainMenuScript::frameStep() {
 void MainMenuScript::Play() { runtime().requestLoad("LoadingScene"); }
 
 void MainMenuScript::Goat() {
-  if (PopupManager* popups = PopupManager::pm.get()) popups->goatselection();
+  if (PopupManager* popups = PopupManager::pm(runtime())) popups->goatselection();
   setActive(menu, false);
   setActive(goatSelection, true);
   setActive(goatPack, false);
@@ -72,13 +72,13 @@ void MainMenuScript::Goat() {
 }
 
 void MainMenuScript::VolumeOn() {
-  store().setInt(kMusic, 0);
+  store().setInt(common::kMusic, 0);
   setActive(volOn, false);
   setActive(volOff, true);
 }
 
 void MainMenuScript::VolumeOff() {
-  store().setInt(kMusic, 1);
+  store().setInt(common::kMusic, 1);
   setActive(volOn, true);
   setActive(volOff, false);
 }
@@ -97,12 +97,12 @@ void MainMenuScript::oks() {
   setActive(goatSelection, false);
   setActive(goatPack, false);
   setActive(coinsPack, false);
-  store().setInt(kTickss, 4);
+  store().setInt(common::kTickss, 4);
   openStorePage(*this, StorePageKeys::IdAndLanguage);
 }
 
 void MainMenuScript::cancels() {
-  store().setInt(kTickss, store().getInt(kTickss) + 1);
+  store().setInt(common::kTickss, store().getInt(common::kTickss) + 1);
   setActive(ratings, false);
   setActive(menu, true);
 }

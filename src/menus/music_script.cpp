@@ -1,6 +1,7 @@
 #include "menus/music_script.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
+#include "common/target_tags.h"
 #include "platform/audio/sound_source.h"
 #include "platform/scene/class_builder.h"
 #include "platform/store/settings_store.h"
@@ -18,9 +19,9 @@ audio::SoundSource* MusicScript::source() const { return object().component<audi
 void MusicScript::frameStep() {
   audio::SoundSource* s = source();
   if (!s) return;
-  const int music = store().getInt(kMusic);
+  const int music = store().getInt(common::kMusic);
   if (music == 0) {
-    if (object().tag() != "Player") {
+    if (object().tag() != common::kTagPlayer) {
       s->setEnabled(true);
     } else if (s->enabled() && !Once) {
       Once = true;

@@ -3,7 +3,8 @@
 #include "menus/advert_calls.h"
 #include "menus/goat_selection.h"
 #include "menus/object_lists.h"
-#include "menus/saved_keys.h"
+#include "common/game_run.h"
+#include "common/saved_keys.h"
 #include "platform/math/random.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
@@ -14,8 +15,8 @@
 
 namespace hw::menus {
 
-scene::ComponentRef<PopupManager> PopupManager::pm;
-bool PopupControl::popupstart = false;
+PopupManager* PopupManager::pm(scene::SceneRuntime& runtime) { return common::GameRun::of(runtime).pm.get(); }
+bool& PopupControl::popupstart(scene::SceneRuntime& runtime) { return common::GameRun::of(runtime).popupstart; }
 
 void PopupManager::describe(scene::ClassBuilder<PopupManager>& c) {
   c.field("unlock50", &PopupManager::unlock50)
@@ -45,21 +46,21 @@ void PopupManager::describe(scene::ClassBuilder<PopupManager>& c) {
 }
 
 void PopupManager::start() {
-  pm = this;
-  if (!PopupControl::popupstart) {
+  common::GameRun& run = common::GameRun::of(runtime());
+  run.pm = this;
+  if (!run.popupstart) {
     setActive(MenuGoatDisplay, false);
     setActive(unlock50, true);
     setActive(crosspromo, false);
-    PopupControl::popupstart = true;
+    run.popupstart = true;
   }
   setActive(unlock50, false);
   setActive(crosspromo, true);
   setActive(MenuGoatDisplay, true);
 }
 
-// The class-wide handle must not outlive the runtime it points into.
 void PopupManager::onDestroyed() {
-  if (pm.get() == this) pm = nullptr;
+  if (common::GameRun& run = common::GameRun::of(runtime()); run.pm.get() == this) run.pm = nullptr;
 }
 
 void PopupManager::ratepopon() {
@@ -83,16 +84,16 @@ void PopupManager::goatselection() { unlockgoatson(); }
 
 bool PopupManager::checkpopupdisplay() { return runtime().random().range(0, 50) % 2 == 0; }
 
-void PopupManager::popupcheck() { setActive(ratepopup, store().getInt(kAlreadyRated) != 1); }
+void PopupManager::popupcheck() { setActive(ratepopup, store().getInt(common::kAlreadyRated) != 1); }
 
 void PopupManager::popuprategame() { openStorePage(*this, StorePageKeys::IdOnly); }
 
 void PopupManager::ratedgame() {
   ratepopoff();
-  store().setInt(kPurchased1, 1);
-  store().setInt(kAvailable2, 1);
-  store().setInt(kAvailable1, 1);
-  store().setInt(kAlreadyRated, 1);
+  store().setInt(common::kPurchased1, 1);
+  store().setInt(common::kAvailable2, 1);
+  store().setInt(common::kAvailable1, 1);
+  store().setInt(common::kAlreadyRated, 1);
 }
 
 void PopupManager::watchvideobarenable() { setActive(watchvideobar, true); }
@@ -100,14 +101,14 @@ void PopupManager::watchvideobardisable() { setActive(watchvideobar, false); }
 
 void PopupManager::watchvideo() { requestRewardedVideo(*this, kRewardedVideo, "addCoins"); }
 
-void PopupManager::addCoins() { store().setInt(kTotalCoins, store().getInt(kTotalCoins) + kVideoReward); }
+void PopupManager::addCoins() { store().setInt(common::kTotalCoins, store().getInt(common::kTotalCoins) + kVideoReward); }
 
 void PopupManager::watchedvideo() {
-  const std::string digit = std::to_string(GoatSelection::goatnum);
-  const std::string counter = std::string(kWatchVideoPrefix) + digit;
+  const std::string digit = std::to_string(GoatSelection::goatnum(runtime()));
+  const std::string counter = std::string(common::kWatchVideoPrefix) + digit;
   const int left = store().getInt(counter);
   if (left <= 0) {
-    store().setInt(std::string(kAvailablePrefix) + digit, 1);
+    store().setInt(std::string(common::kAvailablePrefix) + digit, 1);
     return;
   }
   store().setInt(counter, left - 1);
@@ -127,10 +128,10 @@ void WatchVideoScript::describe(scene::ClassBuilder<WatchVideoScript>& c) {
 }
 
 void WatchVideoScript::start() {
-  if (store().getInt(kFirsttimeInstall) != 0) return;
-  store().setInt(kFirsttimeInstall, 1);
-  store().setInt(kWatchVideo1, kVideosPerGoat);
-  store().setInt(kWatchVideo2, kVideosPerGoat);
+  if (store().getInt(common::kFirsttimeInstall) != 0) return;
+  store().setInt(common::kFirsttimeInstall, 1);
+  store().setInt(common::kWatchVideo1, kVideosPerGoat);
+  store().setInt(common::kWatchVideo2, kVideosPerGoat);
 }
 
 }  // namespace hw::menus

@@ -24,8 +24,8 @@ class PopupManager : public scene::Behaviour {
   static constexpr int kVideoReward = 1000;             // coins
   static constexpr float kNoInternetSeconds = 3.0f;     // scaled time
 
-  /// The most recently started manager; none once it is destroyed.
-  static scene::ComponentRef<PopupManager> pm;
+  /// The most recently started manager (GameRun::pm); none once it is destroyed.
+  static PopupManager* pm(scene::SceneRuntime& runtime);
 
   void start() override;
   void onDestroyed() override;
@@ -66,7 +66,8 @@ class PopupControl : public scene::Behaviour {
   static constexpr std::string_view kTypeName = "PopupControl";
   static void describe(scene::ClassBuilder<PopupControl>&) {}
 
-  static bool popupstart;
+  /// GameRun::popupstart.
+  static bool& popupstart(scene::SceneRuntime& runtime);
 
   void start() override;
 };

@@ -3,6 +3,7 @@
 // axes, keeps the rig root above the hips, slides the camera back to maxDistance while nothing
 // is in the way, and shakes it with the body's recoil. Other behaviours write maxDistance.
 
+#include "common/goat_rig.h"
 #include "platform/math/math.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
@@ -17,7 +18,7 @@ namespace hw::player {
 class PlayerBehaviour;
 class Controller;
 
-class CameraBehaviour : public scene::Behaviour {
+class CameraBehaviour : public common::GoatCamera {
  public:
   static constexpr std::string_view kTypeName = "CameraBehaviour";
   static void describe(scene::ClassBuilder<CameraBehaviour>& c);
@@ -35,9 +36,7 @@ class CameraBehaviour : public scene::Behaviour {
   bool recoilInfluence = true;
   float recoilInfluenceFactor = 20.0f;       // divisor of the shake
   math::Vec2 cameraOffset{0.5f, 1.5f};       // x: metres to the right; y: rig height above the hips
-  // Distance behind the pivot when nothing is in the way, metres. Writers set absolute
-  // values; the last write before the camera's frame step wins.
-  float maxDistance = 4.0f;
+  // maxDistance (GoatCamera): distance behind the pivot when nothing is in the way, metres.
   float aimDifference = 0.3f;                // metres closer while aiming
   float mouseSensitivity = 3.0f;             // degrees per unit of look axis per frame
   float currentCamDistance = 0.0f;

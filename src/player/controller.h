@@ -2,6 +2,7 @@
 // The goat's input controller: the one place its input is named. Each frame it copies the four
 // axes of the input layer; the body, the camera, climbing and weapons test its key codes.
 
+#include "common/goat_rig.h"
 #include "platform/input/key_codes.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
@@ -12,7 +13,7 @@ namespace hw::player {
 
 enum class AimMode { Hold = 0, Toggle = 1 };
 
-class Controller : public scene::Behaviour {
+class Controller : public common::GoatStick {
  public:
   static constexpr std::string_view kTypeName = "Controller";
   static void describe(scene::ClassBuilder<Controller>& c);
@@ -35,8 +36,7 @@ class Controller : public scene::Behaviour {
   int EquipWeaponKey = input::kTab;
   std::vector<int> keyCodes{input::k1, input::k2, input::k3, input::k4, input::k5,
                             input::k6, input::k7, input::k8, input::k9};  // slot i selects weapon i
-  float xAxis = 0.0f;     // -1..1, right positive
-  float yAxis = 0.0f;     // -1..1, forward positive
+  // xAxis, yAxis (GoatStick): the movement stick this frame.
   float camxAxis = 0.0f;  // look left/right this frame
   float camyAxis = 0.0f;  // look up/down this frame
 };

@@ -15,7 +15,6 @@
 #include "player/goat_casts.h"
 #include "player/ik_control.h"
 #include "player/transform_path_maker.h"
-#include "rope/ropethrowscript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +154,7 @@ void PlayerBehaviour::onCreated() {
 
 void PlayerBehaviour::start() {
   world_ = object().runtime().service<physics::PhysicsWorld>();
-  rope_ = object().component<rope::ropethrowscript>();
+  rope_ = object().component<common::GoatRope>();
   // The reset reads the scene's references, which are in place by now.
   creationReset();
 }

@@ -3,6 +3,7 @@
 // flight, life, the ragdoll switch, the upper-body aim after each frame and the carried
 // weapons. Several of its fields are shared with the rope, the police and the HUD.
 
+#include "common/goat_rig.h"
 #include "platform/audio/sound_clip_ref.h"
 #include "platform/math/math.h"
 #include "platform/scene/behaviour.h"
@@ -29,9 +30,6 @@ class AnimationController;
 namespace hw::audio {
 class SoundSource;
 }
-namespace hw::rope {
-class ropethrowscript;
-}
 
 namespace hw::player {
 
@@ -54,7 +52,7 @@ class WeaponSwitchListeners {
   int nextId_ = 1;
 };
 
-class PlayerBehaviour : public scene::Behaviour {
+class PlayerBehaviour : public common::GoatBody {
  public:
   static constexpr std::string_view kTypeName = "PlayerBehaviour";
   static void describe(scene::ClassBuilder<PlayerBehaviour>& c);
@@ -86,10 +84,10 @@ class PlayerBehaviour : public scene::Behaviour {
   void StandUp();
   /// Starts a ragdoll when animated, ends it otherwise; does nothing while the hips bone
   /// moves faster than 1 unit per second.
-  void ToggleRagdoll();
+  void ToggleRagdoll() override;
   void Damage(float amount);
   /// dead := true; life := 0; starts a ragdoll when the body is animated.
-  void Die();
+  void Die() override;
   void Revive();
   void FootStepAudio();
   void flystart();
@@ -114,7 +112,6 @@ class PlayerBehaviour : public scene::Behaviour {
   std::vector<scene::ObjectRef> fires;       // jet flames, shown while powered
   scene::ObjectRef aimHelper;                // weapon holder
   scene::ObjectRef aimHelperSpine;           // spine bone turned by the upper-body aim
-  scene::ComponentRef<animation::AnimationController> playerAnimator;
   scene::ComponentRef<RagdollHelper> ragdollh;
   scene::ComponentRef<physics::PhysicsBody> rb;
   scene::ComponentRef<physics::CapsuleShape> capsuleC;
@@ -128,14 +125,11 @@ class PlayerBehaviour : public scene::Behaviour {
   scene::ObjectRef hipsParent;               // where the hips go back when a ragdoll ends
   physics::CollisionShape* pM = nullptr;     // the capsule's friction, from capsuleC at creation
   scene::ObjectRef cameraParent;             // camera rig root
-  scene::ObjectRef cam;                      // the camera object
   std::vector<scene::ObjectRef> camPivot = std::vector<scene::ObjectRef>(2);  // 0 turns, 1 tilts
-  float life = 100.0f;          // the game ends at 0 or less (decided by the HUD on life alone)
   float crouchSpeed = 1.0f;     // metres per second
   float walkSpeed = 2.3f;       // metres per second
   float runSpeed = 4.6f;        // metres per second
   float aimWalkSpeed = 1.5f;    // metres per second
-  bool dead = false;            // set by Die only
   bool crouch = false;
   bool aim = false;             // nothing in the game sets it
   float jumpForce = 7.0f;       // metres per second up
@@ -172,8 +166,6 @@ class PlayerBehaviour : public scene::Behaviour {
   bool climbHit = false;
   bool switchingWeapons = false;
   bool halfSwitchingWeapons = false;
-  bool flynow = false;          // jet flight in its powered phase
-  bool flyend = false;          // a jet flight is under way (powered or gliding)
   bool flyonce = false;         // the first half second of a flight
   scene::ObjectRef collidedWith;
   std::vector<scene::ComponentRef<WeaponBase>> weapons;
@@ -205,7 +197,7 @@ class PlayerBehaviour : public scene::Behaviour {
   const physics::CollisionShape* otherShape_ = nullptr;
   double nextTraceAt_ = 0.0;  // game time of the next trace sample
   physics::PhysicsWorld* world_ = nullptr;
-  rope::ropethrowscript* rope_ = nullptr;
+  common::GoatRope* rope_ = nullptr;
 };
 
 }  // namespace hw::player

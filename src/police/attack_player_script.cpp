@@ -1,5 +1,6 @@
 #include "police/attack_player_script.h"
 
+#include "common/target_tags.h"
 #include "platform/scene/class_builder.h"
 
 #include "platform/log/log.h"
@@ -16,7 +17,7 @@ void AttackPlayerScript::describe(scene::ClassBuilder<AttackPlayerScript>& c) {
 void AttackPlayerScript::triggerEnter(physics::CollisionShape& other) {
   const physics::PhysicsBody* otherBody = other.body();
   const scene::SceneObject& entering = otherBody ? otherBody->object() : other.object();
-  if (!entering.hasTag("Player")) return;
+  if (!entering.hasTag(common::kTagPlayer)) return;
   log::info("hih");
   playState(aiChar.get(), "attack");
 }

@@ -1,5 +1,6 @@
 #include "police/enemy_attack.h"
 
+#include "common/target_tags.h"
 #include "platform/scene/class_builder.h"
 
 #include "platform/log/log.h"
@@ -34,7 +35,7 @@ void EnemyAttack::frameStep() {
   if (d <= kChargeDistance) {
     log::debug("hjkhjhkj");
     if (scene::SceneObject* weapon = bat.get()) weapon->setActive(true);
-    setComponentsNamedEnabled(self, kPedestrianControllerClass, false);
+    setPedestrianControllersEnabled(self, false);
     if (auto* agent = self.component<nav::NavAgent>()) agent->setEnabled(false);
     turnToward(self, target->position(), Attack_Speed, deltaTime());
     moveForward(self, deltaTime(), Attack_Speed);
@@ -48,7 +49,7 @@ void EnemyAttack::frameStep() {
 void EnemyAttack::triggerEnter(physics::CollisionShape& other) {
   const physics::PhysicsBody* otherBody = other.body();
   const scene::SceneObject& entering = otherBody ? otherBody->object() : other.object();
-  if (!entering.hasTag("Player")) return;
+  if (!entering.hasTag(common::kTagPlayer)) return;
   log::info("can addforce");
   if (physics::PhysicsBody* body = rb.get()) body->addForce({0.0f, 0.0f, -kPush}, physics::ForceMode::Force);
 }

@@ -2,7 +2,7 @@
 
 #include "platform/scene/class_builder.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_runtime.h"
@@ -75,7 +75,7 @@ scene::SceneObject* PoliceCarInstant::spawnAt(const scene::ObjectRef& source, co
   return spawn(s, m->position(), m->rotation());
 }
 
-float PoliceCarInstant::crimeRate() const { return store().getFloat(menus::kCrimeRate); }
+float PoliceCarInstant::crimeRate() const { return store().getFloat(common::kCrimeRate); }
 
 void PoliceCarInstant::attackerWave(int band) {
   humanCount = band;
@@ -112,8 +112,8 @@ void PoliceCarInstant::frameStep() {
 }
 
 void PoliceCarInstant::clearGame() {
-  store().setFloat(menus::kCrimeRate, 0.0f);
-  store().setInt(menus::kGameCoins, 0);
+  store().setFloat(common::kCrimeRate, 0.0f);
+  store().setInt(common::kGameCoins, 0);
 }
 
 void PoliceCarInstant::onDestroyed() { clearGame(); }

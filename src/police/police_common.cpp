@@ -1,23 +1,23 @@
 #include "police/police_common.h"
 
-#include "menus/in_game_ui_script.h"
+#include "city/ai_character_control.h"
+#include "common/game_run.h"
+#include "common/target_tags.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/scene/scene_runtime.h"
 
 namespace hw::police {
 
-bool hasComponentNamed(const scene::SceneObject& object, std::string_view typeName) {
-  for (const auto& c : object.components())
-    if (c->typeName() == typeName) return true;
-  return false;
+bool hasPedestrianController(const scene::SceneObject& object) {
+  return object.component<city::AICharacterControl>() != nullptr;
 }
 
-void setComponentsNamedEnabled(scene::SceneObject& object, std::string_view typeName, bool enabled) {
+void setPedestrianControllersEnabled(scene::SceneObject& object, bool enabled) {
   for (const auto& c : object.components())
-    if (c->typeName() == typeName) c->setEnabled(enabled);
+    if (auto* walker = dynamic_cast<city::AICharacterControl*>(c.get())) walker->setEnabled(enabled);
 }
 
-scene::SceneObject* findGoat(const scene::SceneObject& from) { return from.runtime().findByTag("Player"); }
+scene::SceneObject* findGoat(const scene::SceneObject& from) { return from.runtime().findByTag(common::kTagPlayer); }
 
 void moveForward(scene::SceneObject& object, float deltaTime, float speed) {
   object.setPosition(object.position() + object.forward() * deltaTime * speed);
@@ -34,8 +34,8 @@ void playState(const scene::SceneObject* object, std::string_view state) {
   if (auto* anim = object->component<animation::AnimationController>()) anim->play(state);
 }
 
-bool hudSaysDead() {
-  const menus::InGameUIScript* hud = menus::InGameUIScript::ingameuis.get();
+bool hudSaysDead(scene::SceneRuntime& runtime) {
+  const common::HudState* hud = common::GameRun::of(runtime).ingameuis.get();
   return hud && hud->lifedead;
 }
 

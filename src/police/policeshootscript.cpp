@@ -1,5 +1,6 @@
 #include "police/policeshootscript.h"
 
+#include "common/target_tags.h"
 #include "platform/scene/class_builder.h"
 
 #include "platform/animation/animation_controller.h"
@@ -25,7 +26,7 @@ void policeshootscript::describe(scene::ClassBuilder<policeshootscript>& c) {
 }
 
 void policeshootscript::start() {
-  pl = runtime().findByTag("Player");
+  pl = runtime().findByTag(common::kTagPlayer);
   callLater("shoot", kShotInterval);
   scene::SceneObject& self = object();
   self.setPosition(self.position() + math::Vec3(0.0f, 0.0f, 5.0f));
@@ -59,7 +60,7 @@ void policeshootscript::shoot() {
                                  {"life", body->life}});
     if (auto* sound = object().component<audio::SoundSource>()) sound->play();
   }
-  if (hasPedestrianController(object()) && !hudSaysDead()) callLater("shoot", kShotInterval);
+  if (hasPedestrianController(object()) && !hudSaysDead(runtime())) callLater("shoot", kShotInterval);
 }
 
 void policeshootscript::contactEnter(const scene::Contact& contact) {

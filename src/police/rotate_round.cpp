@@ -1,5 +1,6 @@
 #include "police/rotate_round.h"
 
+#include "common/target_tags.h"
 #include "platform/scene/class_builder.h"
 
 #include "platform/animation/animation_controller.h"
@@ -40,7 +41,7 @@ void Rotate_Round::frameStep() {
   scene::SceneObject* target = Player.get();
   if (!target) return;  // no goat in this scene: nobody to walk at
   scene::SceneObject& self = object();
-  const bool goatDead = hudSaysDead();
+  const bool goatDead = hudSaysDead(runtime());
   if (math::distance(target->position(), self.position()) > kApproachDistance && !goatDead) {
     self.lookAt(target->position());
     playState(&self, "HumanoidWalk");
@@ -90,7 +91,7 @@ void Rotate_Round::fall(size_t templateIndex) {
 void Rotate_Round::contactEnter(const scene::Contact& contact) {
   const scene::SceneObject* other = contact.other.get();
   if (!other) return;
-  if (other->hasTag("Player")) {
+  if (other->hasTag(common::kTagPlayer)) {
     val = 6.0f;
     return;
   }

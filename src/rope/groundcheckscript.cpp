@@ -6,13 +6,16 @@
 #include "platform/input/key_codes.h"
 #include "platform/scene/scene_runtime.h"
 #include "rope/ropethrowscript.h"
-#include "rope/target_tags.h"
+#include "common/game_run.h"
+#include "common/target_tags.h"
 
 namespace hw::rope {
 
 using scene::SceneObject;
 
-scene::ComponentRef<groundcheckscript> groundcheckscript::grounds;
+groundcheckscript* groundcheckscript::grounds(scene::SceneRuntime& runtime) {
+  return common::GameRun::of(runtime).grounds.get();
+}
 
 void groundcheckscript::describe(scene::ClassBuilder<groundcheckscript>& c) {
   c.field("root", &groundcheckscript::root)
@@ -27,17 +30,16 @@ void groundcheckscript::describe(scene::ClassBuilder<groundcheckscript>& c) {
 }
 
 void groundcheckscript::start() {
-  grounds = this;
+  common::GameRun::of(runtime()).grounds = this;
   findPlayer();
 }
 
 void groundcheckscript::onDestroyed() {
-  // The class-wide handle would outlive this runtime's handle table.
-  if (grounds.get() == this) grounds = nullptr;
+  if (common::GameRun& run = common::GameRun::of(runtime()); run.grounds.get() == this) run.grounds = nullptr;
 }
 
 void groundcheckscript::findPlayer() {
-  playerr = runtime().findByName(kPlayerName);
+  playerr = runtime().findByName(common::kPlayerName);
   if (SceneObject* p = playerr.get())
     if (auto* rope = p->component<ropethrowscript>()) cams = rope->neck;
 }
@@ -62,8 +64,8 @@ void groundcheckscript::frameStep() {
 void groundcheckscript::contactEnter(const scene::Contact& contact) {
   const SceneObject* other = contact.other.get();
   if (!other) return;
-  const bool wheel = other->tag() == kTagWheel;
-  if (!(wheel || (other->tag() == kTagBone && haha))) return;
+  const bool wheel = other->tag() == common::kTagWheel;
+  if (!(wheel || (other->tag() == common::kTagBone && haha))) return;
   callLater("supersi", wheel ? kWheelDelay : kBoneDelay);
   callLater("jussgoi", kFlyOffEnd);
 }

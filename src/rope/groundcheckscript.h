@@ -21,8 +21,8 @@ class groundcheckscript : public scene::Behaviour {
   static constexpr float kNeckUp = 0.13f;        // share of the neck's up axis moved per frame
   static constexpr float kNeckForward = 0.15f;   // share of the neck's forward axis moved per frame
 
-  /// The instance that started last; nothing reads it.
-  static scene::ComponentRef<groundcheckscript> grounds;
+  /// The instance that started last (GameRun::grounds); nothing reads it.
+  static groundcheckscript* grounds(scene::SceneRuntime& runtime);
 
   void start() override;
   void frameStep() override;

@@ -2,7 +2,8 @@
 
 #include "platform/scene/class_builder.h"
 
-#include "menus/saved_keys.h"
+#include "common/game_run.h"
+#include "common/saved_keys.h"
 #include "platform/graphics/line_shape.h"
 #include "platform/host/game_settings.h"
 #include "platform/host/url_opener.h"
@@ -33,8 +34,9 @@ namespace hw::rope {
 
 using scene::SceneObject;
 
-scene::ComponentRef<ropethrowscript> ropethrowscript::ropethrow;
-bool ropethrowscript::blast = false;
+ropethrowscript* ropethrowscript::ropethrow(scene::SceneRuntime& runtime) {
+  return static_cast<ropethrowscript*>(common::GameRun::of(runtime).ropethrow.get());
+}
 
 namespace {
 
@@ -154,22 +156,22 @@ void ropethrowscript::describe(scene::ClassBuilder<ropethrowscript>& c) {
 
 void ropethrowscript::start() {
   offset = object().position() + math::Vec3(0.0f, 0.2f, 0.2f);
-  ropethrow = this;
+  common::GameRun::of(runtime()).ropethrow = this;
   ragdollcreated = true;
   policeragdollcreated = true;
-  store().setInt(menus::kGameCoins, 0);
+  store().setInt(common::kGameCoins, 0);
 }
 
 void ropethrowscript::resetGame() {
-  store().setFloat(menus::kCrimeRate, 0.0f);
-  store().setInt(menus::kGameCoins, 0);
+  store().setFloat(common::kCrimeRate, 0.0f);
+  store().setInt(common::kGameCoins, 0);
 }
 
 void ropethrowscript::onDestroyed() {
   resetGame();
   // The class-wide handle would outlive this runtime's handle table: the seats, the people and
   // the traffic of a later run would read through it.
-  if (ropethrow.get() == this) ropethrow = nullptr;
+  if (common::GameRun& run = common::GameRun::of(runtime()); run.ropethrow.get() == this) run.ropethrow = nullptr;
 }
 void ropethrowscript::applicationQuit() { resetGame(); }
 
@@ -181,10 +183,10 @@ void ropethrowscript::frameStep() {
 
   // 1. Timers.
   timeLeft -= dt;
-  if (ratinglefts >= 0.0f && store().getInt(menus::kTickss) <= 2) ratinglefts -= dt;
+  if (ratinglefts >= 0.0f && store().getInt(common::kTickss) <= 2) ratinglefts -= dt;
 
   // 2. Crime check.
-  if (store().getFloat(menus::kCrimeRate) > 1.0f) {
+  if (store().getFloat(common::kCrimeRate) > 1.0f) {
     policeState = false;
     callLater("Police", 0.1f);
   }
@@ -210,8 +212,8 @@ void ropethrowscript::frameStep() {
 
   // 6. Pull phase.
   if (pullnear) {
-    if (const TargetTag* row = targetRow()) {
-      if (row->kind == TargetKind::Pedestrian || row->kind == TargetKind::Officer)
+    if (const common::TargetTag* row = targetRow()) {
+      if (row->kind == common::TargetKind::Pedestrian || row->kind == common::TargetKind::Officer)
         pullPerson(*row, *target());
       else
         pullVehicle(*row, *target());
@@ -220,8 +222,8 @@ void ropethrowscript::frameStep() {
 
   // 7. Carry phase; with nothing carried the camera comes in to 2 unless a flight is under way.
   if (cancelpull) {
-    if (const TargetTag* row = targetRow()) {
-      if (row->kind == TargetKind::Pedestrian || row->kind == TargetKind::Officer)
+    if (const common::TargetTag* row = targetRow()) {
+      if (row->kind == common::TargetKind::Pedestrian || row->kind == common::TargetKind::Officer)
         carryPerson(*row);
       else
         carryVehicle(*row, *target());
@@ -254,7 +256,7 @@ void ropethrowscript::physicsStep() {
   if (!probe.hit() || probe.distance > kCloseProbeReach) return;
   SceneObject* taken = probe.colliderObject();
   SceneObject* tagged = probe.object();
-  if (taken && tagged && closeProbeTakes(tagged->tag())) pulledObject = taken;
+  if (taken && tagged && common::closeProbeTakes(tagged->tag())) pulledObject = taken;
 }
 
 // --- aiming ------------------------------------------------------------------------------
@@ -276,9 +278,9 @@ void ropethrowscript::RayShoot() {
     if (!hit.hit()) break;  // no clearance: no further rays
     jrlt = glm::distance(object().position(), centerHit.point);
 
-    const TargetTag* row = targetRow();
+    const common::TargetTag* row = targetRow();
     if (!row || row->aimRange <= 0.0f) continue;  // a tag the rope ignores
-    if (inAimRange(*row, jrlt)) {
+    if (common::inAimRange(*row, jrlt)) {
       if (row->switchOffNavigation) {
         SceneObject& t = *centerHit.object();
         if (auto* agent = t.component<nav::NavAgent>()) agent->setEnabled(false);
@@ -302,14 +304,14 @@ void ropethrowscript::attach(const math::Vec3& end) {
 
 // --- pull and carry of people and police --------------------------------------------------
 
-void ropethrowscript::pullPerson(const TargetTag& row, SceneObject& target) {
+void ropethrowscript::pullPerson(const common::TargetTag& row, SceneObject& target) {
   graphics::LineShape* line = ropeLine();
   if (!line || !gb) return;
   line->point0 = gb->position();
   if (row.tag == "girl") line->point1 = target.position();
   const float d = glm::distance(line->point0, line->point1);
 
-  if (!catches(row, d)) {  // still far: rise, follow and spin on the rope
+  if (!common::catches(row, d)) {  // still far: rise, follow and spin on the rope
     lift(target, 0.2f);
     followOnRope(target);
     return;
@@ -319,7 +321,7 @@ void ropethrowscript::pullPerson(const TargetTag& row, SceneObject& target) {
   equipped = false;
   cancelpull = true;
   playHitSound(row.hitSound);
-  const bool officer = row.kind == TargetKind::Officer;
+  const bool officer = row.kind == common::TargetKind::Officer;
   auto [copy, bone] = ropedCopy(row);
   (officer ? policeragdollobject : ragdollobject) = copy;
   (officer ? policergdobject : rgdobject) = bone;
@@ -332,8 +334,8 @@ void ropethrowscript::pullPerson(const TargetTag& row, SceneObject& target) {
   }
 }
 
-void ropethrowscript::carryPerson(const TargetTag& row) {
-  const bool officer = row.kind == TargetKind::Officer;
+void ropethrowscript::carryPerson(const common::TargetTag& row) {
+  const bool officer = row.kind == common::TargetKind::Officer;
   SceneObject* copy = (officer ? policeragdollobject : ragdollobject).get();
   SceneObject* bone = (officer ? policergdobject : rgdobject).get();
   graphics::LineShape* line = ropeLine();
@@ -359,19 +361,19 @@ void ropethrowscript::carryPerson(const TargetTag& row) {
 
 // --- pull, carry and release of vehicles and bikes ----------------------------------------
 
-void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
+void ropethrowscript::pullVehicle(const common::TargetTag& row, SceneObject& target) {
   graphics::LineShape* line = ropeLine();
   if (!line || !gb) return;
-  if (row.kind == TargetKind::OtherVehicle) line->point0 = gb->position();
+  if (row.kind == common::TargetKind::OtherVehicle) line->point0 = gb->position();
   const float d = glm::distance(line->point0, line->point1);
 
-  if (!catches(row, d)) {  // still far
+  if (!common::catches(row, d)) {  // still far
     lift(target, 0.26f);
     switch (row.kind) {
-      case TargetKind::OtherVehicle:
+      case common::TargetKind::OtherVehicle:
         followOnRope(target);
         break;
-      case TargetKind::ParkedCar:
+      case common::TargetKind::ParkedCar:
         line->point0 = gb->position();
         followOnRope(target);
         break;
@@ -387,15 +389,15 @@ void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
   equipped = false;
   cancelpull = true;
   switch (row.kind) {
-    case TargetKind::OtherVehicle:
+    case common::TargetKind::OtherVehicle:
       followOnRope(target);
       break;
-    case TargetKind::ParkedCar:
+    case common::TargetKind::ParkedCar:
       pay(CoinAward::ParkedCarCatch);
       attachTo(target);
       break;
-    case TargetKind::TrafficCar:
-    case TargetKind::PoliceCar: {
+    case common::TargetKind::TrafficCar:
+    case common::TargetKind::PoliceCar: {
       attachTo(target);
       pay(CoinAward::TrafficCarCatch);
       spinStep(target, 0.2f);
@@ -404,7 +406,7 @@ void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
       if (seat && seat->driver) seat->driver->setActive(false);
       break;
     }
-    case TargetKind::Bike: {
+    case common::TargetKind::Bike: {
       playHitSound(row.hitSound);
       pay(CoinAward::BikeCatch);
       attachTo(target);
@@ -430,10 +432,10 @@ void ropethrowscript::pullVehicle(const TargetTag& row, SceneObject& target) {
   }
 }
 
-void ropethrowscript::carryVehicle(const TargetTag& row, SceneObject& target) {
+void ropethrowscript::carryVehicle(const common::TargetTag& row, SceneObject& target) {
   graphics::LineShape* line = ropeLine();
   switch (row.kind) {
-    case TargetKind::OtherVehicle:
+    case common::TargetKind::OtherVehicle:
       if (pbb) {
         if (pbb->flynow)
           setGravity(target, false);
@@ -446,7 +448,7 @@ void ropethrowscript::carryVehicle(const TargetTag& row, SceneObject& target) {
       attachTo(target);
       dragStep(target, 1.5f);
       break;
-    case TargetKind::ParkedCar:
+    case common::TargetKind::ParkedCar:
       setCameraDistance(1.8f);
       if (line) line->visible = true;
       attachTo(target);
@@ -455,8 +457,8 @@ void ropethrowscript::carryVehicle(const TargetTag& row, SceneObject& target) {
         spinStep(target, 0.2f);
       }
       break;
-    case TargetKind::TrafficCar:
-    case TargetKind::PoliceCar:
+    case common::TargetKind::TrafficCar:
+    case common::TargetKind::PoliceCar:
       setCameraDistance(1.8f);
       if (line) line->visible = true;
       if (auto* ai = target.component<city::AIVehicle>()) ai->forwardSpeed = 0.0f;
@@ -464,7 +466,7 @@ void ropethrowscript::carryVehicle(const TargetTag& row, SceneObject& target) {
       attachTo(target);
       if (ropeStartDistance(target) > 8.0f) dragStep(target, 1.5f);
       break;
-    case TargetKind::Bike:
+    case common::TargetKind::Bike:
       setCameraDistance(6.0f);
       if (line) line->visible = true;
       if (auto* ai = target.component<city::AIVehicle>()) {
@@ -514,8 +516,8 @@ void ropethrowscript::attack() {
   superhit = superrays.hit();
   SceneObject* o = superrays.object();
   if (!o) return;
-  if (o->component<physics::PhysicsBody>() && o->name() != kPlayerName && o->tag() != kTagBone &&
-      o->tag() != kTagStreet) {
+  if (o->component<physics::PhysicsBody>() && o->name() != common::kPlayerName && o->tag() != common::kTagBone &&
+      o->tag() != common::kTagStreet) {
     callLater("supers", kSupersDelay);
     callLater("jussgo", kJussgoDelay);
     objecthit = true;
@@ -561,7 +563,7 @@ void ropethrowscript::attackHit(SceneObject& o) {
 }
 
 SceneObject* ropethrowscript::riderCopy(const std::string& tag) {
-  const TargetTag* row = findTargetTag(tag);
+  const common::TargetTag* row = common::findTargetTag(tag);
   const SceneObject* templ = row ? ragdollTemplateFor(*row) : nullptr;
   SceneObject* at = superrays.colliderObject();
   if (!templ) log::warn("attack: no rider template for tag '{}' on '{}'", tag, object().path());
@@ -611,7 +613,7 @@ void ropethrowscript::knockDown(SceneObject& o) {
     return;
   }
   const KnockDownRow* row = findKnockDown(tag);
-  const TargetTag* target = findTargetTag(tag);
+  const common::TargetTag* target = common::findTargetTag(tag);
   if (!row || !target) return;
 
   if (row->facesGoat) {
@@ -684,13 +686,13 @@ void ropethrowscript::followOnRope(SceneObject& o) const {
   spinStep(o, 0.2f);
 }
 
-const SceneObject* ropethrowscript::ragdollTemplateFor(const TargetTag& row) const {
-  if (row.kind == TargetKind::Officer) return policeragdoll.get();
+const SceneObject* ropethrowscript::ragdollTemplateFor(const common::TargetTag& row) const {
+  if (row.kind == common::TargetKind::Officer) return policeragdoll.get();
   if (row.ragdollTemplate < 0 || static_cast<size_t>(row.ragdollTemplate) >= ragdoll.size()) return nullptr;
   return ragdoll[static_cast<size_t>(row.ragdollTemplate)].get();
 }
 
-std::pair<SceneObject*, SceneObject*> ropethrowscript::ropedCopy(const TargetTag& row) {
+std::pair<SceneObject*, SceneObject*> ropethrowscript::ropedCopy(const common::TargetTag& row) {
   const SceneObject* templ = ragdollTemplateFor(row);
   SceneObject* source = centerHit.colliderObject();
   SceneObject* copy = templ && source ? ragdollCopy(templ, *source) : nullptr;
@@ -724,9 +726,9 @@ graphics::LineShape* ropethrowscript::ropeLine() const { return gb ? gb->compone
 
 SceneObject* ropethrowscript::cameraObject() const { return pbb ? pbb->cam.get() : nullptr; }
 
-const TargetTag* ropethrowscript::targetRow() const {
+const common::TargetTag* ropethrowscript::targetRow() const {
   SceneObject* t = target();
-  return t ? findTargetTag(t->tag()) : nullptr;
+  return t ? common::findTargetTag(t->tag()) : nullptr;
 }
 
 // --- kills, coins, police flag and the rating prompt --------------------------------------
@@ -734,12 +736,12 @@ const TargetTag* ropethrowscript::targetRow() const {
 void ropethrowscript::pay(CoinAward award) {
   const CoinAwardRow& row = coinAward(award);
   if (row.kill) Kills();
-  store().setInt(menus::kGameCoins, store().getInt(menus::kGameCoins) + row.coins);
+  store().setInt(common::kGameCoins, store().getInt(common::kGameCoins) + row.coins);
 }
 
 void ropethrowscript::Kills() {
   killState = true;
-  store().setFloat(menus::kCrimeRate, store().getFloat(menus::kCrimeRate) + 0.05f);
+  store().setFloat(common::kCrimeRate, store().getFloat(common::kCrimeRate) + 0.05f);
 }
 
 void ropethrowscript::Call_Fun() { Kills(); }
@@ -755,7 +757,7 @@ void ropethrowscript::showratings() {}
 
 void ropethrowscript::oks() {
   if (ratingss) ratingss->setActive(false);
-  store().setInt(menus::kTickss, 4);
+  store().setInt(common::kTickss, 4);
   auto* urls = runtime().service<host::UrlOpener>();
   const auto* settings = runtime().service<host::GameSettings>();
   if (urls && settings) urls->open(settings->storePageUrl());
@@ -764,7 +766,7 @@ void ropethrowscript::oks() {
 void ropethrowscript::cancels() {
   ratinglefts = 300.0f;
   dis = true;
-  store().setInt(menus::kTickss, store().getInt(menus::kTickss) + 1);
+  store().setInt(common::kTickss, store().getInt(common::kTickss) + 1);
   if (ratingss) ratingss->setActive(false);
   for (const scene::ObjectRef& c : controls)
     if (c) c->setActive(true);
@@ -829,7 +831,7 @@ void ropethrowscript::instad() {
 
 void ropethrowscript::clrpolice() {
   instad();
-  store().setFloat(menus::kCrimeRate, 0.0f);
+  store().setFloat(common::kCrimeRate, 0.0f);
   for (SceneObject* car : runtime().findAllByTag("policeai")) destroy(car);
   for (SceneObject* officer : runtime().findAllByTag("police"))
     if (officer->component<police::policeshootscript>()) destroy(officer);

@@ -5,6 +5,7 @@
 // the object right in front of the goat. State is flags, branching is on target tags, and
 // timing is delayed calls of its own operations (never cancelled).
 
+#include "common/goat_rig.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_clip_ref.h"
 #include "platform/audio/sound_source.h"
@@ -13,7 +14,7 @@
 #include "platform/scene/class_info.h"
 #include "player/player_behaviour.h"
 #include "rope/coin_awards.h"
-#include "rope/target_tags.h"
+#include "common/target_tags.h"
 
 #include <string>
 #include <utility>
@@ -25,15 +26,14 @@ class LineShape;
 
 namespace hw::rope {
 
-class ropethrowscript : public scene::Behaviour {
+class ropethrowscript : public common::GoatRope {
  public:
   static constexpr std::string_view kTypeName = "ropethrowscript";
   static void describe(scene::ClassBuilder<ropethrowscript>& c);
 
-  /// The one rope controller of the play scene, set when it starts; reads none once it is gone.
-  static scene::ComponentRef<ropethrowscript> ropethrow;
-  /// Read-and-clear flag of the vehicle AI; nothing here sets it.
-  static bool blast;
+  /// The one rope controller of the play scene (GameRun::ropethrow), set when it starts; none
+  /// once it is gone.
+  static ropethrowscript* ropethrow(scene::SceneRuntime& runtime);
   /// The close probe takes what it hits at this distance or nearer.
   static constexpr float kCloseProbeReach = 1.7f;
 
@@ -96,15 +96,11 @@ class ropethrowscript : public scene::Behaviour {
   int length = 0;
   float jrlt = 0.0f;
   bool nowtravel = false;
-  bool lookonce = false;
-  bool pullnear = false;
-  bool cancelpull = false;
-  bool ragdollcreated = false;
+  // lookonce, pullnear, cancelpull, ragdollcreated, policeState, centerHit: GoatRope.
   bool lean = false;
   bool near = false;
   bool policeragdollcreated = false;
   bool killState = false;
-  bool policeState = false;
   float currentRecoilrope = 0.0f;
   float horiz = 0.0f;
   float verti = 0.0f;
@@ -117,7 +113,6 @@ class ropethrowscript : public scene::Behaviour {
   math::Vec3 tgpos{0.0f};
   math::Vec3 _recoil{0.0f};
   physics::HitRecord hit;
-  physics::HitRecord centerHit;
   physics::HitRecord shoothit;
   physics::HitRecord attackhit;
   scene::ObjectRef rgdobject;
@@ -152,21 +147,21 @@ class ropethrowscript : public scene::Behaviour {
   /// A bike's rider becomes a ragdoll copy where the attack ray met the bike.
   scene::SceneObject* riderCopy(const std::string& tag);
 
-  void pullVehicle(const TargetTag& row, scene::SceneObject& target);
-  void carryVehicle(const TargetTag& row, scene::SceneObject& target);
+  void pullVehicle(const common::TargetTag& row, scene::SceneObject& target);
+  void carryVehicle(const common::TargetTag& row, scene::SceneObject& target);
   void release(scene::SceneObject& target);
   /// Hides the rope line and ends the pull and the carry.
   void releaseRope();
 
-  void pullPerson(const TargetTag& row, scene::SceneObject& target);
-  void carryPerson(const TargetTag& row);
+  void pullPerson(const common::TargetTag& row, scene::SceneObject& target);
+  void carryPerson(const common::TargetTag& row);
   void resetGame();
 
   graphics::LineShape* ropeLine() const;
   scene::SceneObject* cameraObject() const;
   /// The object the rope holds, when it still exists.
   scene::SceneObject* target() const { return centerHit.object(); }
-  const TargetTag* targetRow() const;
+  const common::TargetTag* targetRow() const;
 
   // Shared steps of the pull and carry phases.
   void attach(const math::Vec3& end);
@@ -183,9 +178,9 @@ class ropethrowscript : public scene::Behaviour {
   /// Rope point 1 := the object; the object is dragged along the rope and spun.
   void followOnRope(scene::SceneObject& o) const;
   /// The ragdoll a person, officer or rider of this row turns into; none when the scene lacks it.
-  const scene::SceneObject* ragdollTemplateFor(const TargetTag& row) const;
+  const scene::SceneObject* ragdollTemplateFor(const common::TargetTag& row) const;
   /// A ragdoll copy of the row's template at the object the rope hit, and its rope bone.
-  std::pair<scene::SceneObject*, scene::SceneObject*> ropedCopy(const TargetTag& row);
+  std::pair<scene::SceneObject*, scene::SceneObject*> ropedCopy(const common::TargetTag& row);
   scene::SceneObject* ragdollCopy(const scene::SceneObject* templ, const scene::SceneObject& source);
   static void setGravity(scene::SceneObject& copy, bool on);
   void setCameraDistance(float d) const;

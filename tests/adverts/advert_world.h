@@ -9,7 +9,7 @@
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/web/web_client.h"
-#include "util/game_classes.h"
+#include "game/game_classes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include "adverts/advert_world.h"
 #include "adverts/button_open_ad.h"
 #include "adverts/jump_scene_open_ad.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/input/input_source.h"
 #include "platform/input/key_codes.h"
 #include "platform/store/settings_store.h"
@@ -155,9 +155,9 @@ TEST(AddADManager, BeforeTheReleaseTimeNothingIsRequested) {
 
 TEST(StartMENuAds, ClearsTheDisplayedFlag) {
   AdvertWorld w("2024-03-06T20:00:00+08:00");
-  w.rt().store().setInt(menus::kDisplayed, 1);
+  w.rt().store().setInt(common::kDisplayed, 1);
   w.load(R"({"objects": [{"name": "Menu", "components": [{"type": "StartMENuAds"}]}]})");
-  EXPECT_EQ(w.rt().store().getInt(menus::kDisplayed), 0);
+  EXPECT_EQ(w.rt().store().getInt(common::kDisplayed), 0);
 }
 
 TEST(JumpSceneOpenAD, FlagsInTableOrderAndTheSkipFlag) {

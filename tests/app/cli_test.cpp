@@ -1,7 +1,7 @@
 // End-to-end runs of the built executable: the game headless and `hornwild settings`, each in
 // its own process, sharing one store through --data-dir, as a player or a test script would.
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/store/settings_store.h"
 #include "platform/store/store_test_support.h"
 
@@ -268,8 +268,8 @@ TEST_F(CliTest, GarbageStoreIsKeptAsideAndTheGameRunsOnAFreshOne) {
 
   // Only what the first menu frame writes on a fresh store: its first-run marks and counters.
   const std::map<std::string_view, std::string> firstRun{
-      {menus::kInstall, "1\n"}, {menus::kFirsttimeInstall, "1\n"}, {menus::kWatchVideo1, "3\n"}, {menus::kWatchVideo2, "3\n"}};
-  for (const menus::SavedKey& key : menus::kSavedKeys) {
+      {common::kInstall, "1\n"}, {common::kFirsttimeInstall, "1\n"}, {common::kWatchVideo1, "3\n"}, {common::kWatchVideo2, "3\n"}};
+  for (const common::SavedKey& key : common::kSavedKeys) {
     const RunResult get = settings({"get", std::string(key.name)});
     EXPECT_EQ(get.exitCode, 0) << key.name << ": " << get.err;
     const auto written = firstRun.find(key.name);

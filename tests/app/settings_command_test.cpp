@@ -1,6 +1,6 @@
 #include "app/settings_command.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/log/log.h"
 #include "platform/store/settings_store.h"
 #include "platform/store/store_test_support.h"
@@ -58,10 +58,10 @@ TEST_F(SettingsCommandTest, SetThenGetReadsBackFromAFreshStore) {
   }
   // The file holds the game's types.
   auto settings = SettingsStore::open(dir.path());
-  EXPECT_EQ(settings->typeOf(menus::kCrimeRate), ValueType::Float);
-  EXPECT_EQ(settings->getFloat(menus::kCrimeRate), 0.0f);
-  EXPECT_EQ(settings->typeOf(menus::kTotalCoins), ValueType::Int);
-  EXPECT_EQ(settings->getInt(menus::kTotalCoins), 5000);
+  EXPECT_EQ(settings->typeOf(common::kCrimeRate), ValueType::Float);
+  EXPECT_EQ(settings->getFloat(common::kCrimeRate), 0.0f);
+  EXPECT_EQ(settings->typeOf(common::kTotalCoins), ValueType::Int);
+  EXPECT_EQ(settings->getInt(common::kTotalCoins), 5000);
 }
 
 TEST_F(SettingsCommandTest, AbsentKeyPrintsZero) {
@@ -122,7 +122,7 @@ TEST_F(SettingsCommandTest, UnknownKeysAreRefusedAndNeverReachTheFile) {
 
 TEST_F(SettingsCommandTest, GetReadsAGameKeyLikeTheGame) {
   // A game int key that somehow holds a float reads 0, as the game's getter would.
-  SettingsStore::open(dir.path())->setFloat(menus::kGoatNum, 1.5f);
+  SettingsStore::open(dir.path())->setFloat(common::kGoatNum, 1.5f);
   EXPECT_EQ(run({"get", "GoatNum"}).out, "0\n");
 }
 
@@ -150,12 +150,12 @@ TEST_F(SettingsCommandTest, BadUsageExitsWithTwo) {
 }
 
 TEST(SavedKeysTest, EveryGameKeyHasOneTypeAndOnlyCrimeRateIsFloat) {
-  for (const auto& key : menus::kSavedKeys) {
-    EXPECT_EQ(menus::savedKeyType(key.name), key.type) << key.name << " is listed twice";
-    EXPECT_EQ(key.type == ValueType::Float, key.name == menus::kCrimeRate) << key.name;
+  for (const auto& key : common::kSavedKeys) {
+    EXPECT_EQ(common::savedKeyType(key.name), key.type) << key.name << " is listed twice";
+    EXPECT_EQ(key.type == ValueType::Float, key.name == common::kCrimeRate) << key.name;
   }
-  EXPECT_EQ(menus::savedKeyType("crimerate"), ValueType::None) << "keys are case-sensitive";
-  EXPECT_EQ(menus::savedKeyType("GameCoins"), ValueType::Int);
+  EXPECT_EQ(common::savedKeyType("crimerate"), ValueType::None) << "keys are case-sensitive";
+  EXPECT_EQ(common::savedKeyType("GameCoins"), ValueType::Int);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "city/bike_components.h"
 #include "city/car_components.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/audio/sound_source.h"
 #include "platform/physics/box_shape.h"
 #include "platform/physics/physics_body.h"
@@ -131,7 +131,7 @@ TEST_F(SeatTest, AFallAboveCrimeRateOneClearsThePoliceFlag) {
     s.driver = &d;
     s.deathSoundClips = {"hit"};
     s.driving = false;
-    rt().store().setFloat(menus::kCrimeRate, row.crime);
+    rt().store().setFloat(common::kCrimeRate, row.crime);
     // The seat's step and the rope's crime check share the frame; read the flag from the seat alone.
     s.frameStep();
     EXPECT_EQ(rope->policeState, row.policeStateAfter);

@@ -1,6 +1,7 @@
 // Traffic: the lane graph file, the light cycle, and cars on the raycast drive following a lane,
 // waiting at a red light, keeping their distance, and standing and driving on again on the rope.
 #include "city/ai_vehicle.h"
+#include "common/game_run.h"
 #include "city/lane_graph.h"
 #include "city/traffic_lanes.h"
 #include "city/vehicle_control.h"
@@ -191,9 +192,9 @@ TEST_F(TrafficTest, TheFirstDriverToSeeTheBlastFlagClearsIt) {
   car(40.0f).setName("Second");
   frame();
   log::clearCaptured();
-  rope::ropethrowscript::blast = true;
+  common::GameRun::of(rt()).blast = true;
   frame();
-  EXPECT_FALSE(rope::ropethrowscript::blast);
+  EXPECT_FALSE(common::GameRun::of(rt()).blast);
   const auto lines = log::capturedLines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("First") != std::string::npos; }),

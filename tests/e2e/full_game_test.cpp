@@ -2,7 +2,7 @@
 // loading screen, a catch in the city, the death, the game-end panel and home. Read back
 // through the trace, as a bug report would be.
 #include "app/game.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +35,9 @@ Timeline readTimeline(const std::filesystem::path& trace) {
       t.deathTime = e["time"];
     } else if (event == "delayed_call" && e["operation"] == "eshalu") {
       t.gameEndTime = e["time"];
-    } else if (event == "store_write" && e["key"] == menus::kGameCoins) {
+    } else if (event == "store_write" && e["key"] == common::kGameCoins) {
       t.bestGameCoins = std::max(t.bestGameCoins, e["value"].get<int>());
-    } else if (event == "store_write" && e["key"] == menus::kTotalCoins) {
+    } else if (event == "store_write" && e["key"] == common::kTotalCoins) {
       t.lastTotalCoins = e["value"];
     }
   }
@@ -58,7 +58,7 @@ TEST(FullGame, DemoPlaysFromTheMenuThroughADeathAndBackHome) {
     app::Game game(o);
     ASSERT_TRUE(game.init());
     EXPECT_EQ(game.runtime().sceneName(), "MainMenu") << "build index 0";
-    game.store().setInt(menus::kTotalCoins, 250);
+    game.store().setInt(common::kTotalCoins, 250);
     game.runHeadless();
   }
   {
@@ -67,7 +67,7 @@ TEST(FullGame, DemoPlaysFromTheMenuThroughADeathAndBackHome) {
     again.trace.reset();
     app::Game game(again);
     ASSERT_TRUE(game.init());
-    bankAfter = game.store().getInt(menus::kTotalCoins);
+    bankAfter = game.store().getInt(common::kTotalCoins);
     game.shutdown();
   }
 

@@ -3,7 +3,7 @@
 // and stops short, its officer gets out and, near the goat, takes 1 life a second until the
 // goat's attack knocks him down; the HUD's clearing button then ends the episode.
 #include "app/game.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "support/world.h"
 #include "support/demo_run.h"
 
@@ -39,15 +39,15 @@ TEST(PoliceWave, TheFourthKillBringsACarWhoseOfficerShootsTheGoatOnceASecond) {
   for (const auto& e : testing::readTrace(*o.trace)) {
     const std::string event = e["event"];
     const int frame = e["frame"];
-    if (event == "store_write" && e["key"] == menus::kCrimeRate && e["value"].get<float>() > 0.0f) {
+    if (event == "store_write" && e["key"] == common::kCrimeRate && e["value"].get<float>() > 0.0f) {
       killFrames.push_back(frame);
-    } else if (event == "store_write" && e["key"] == menus::kGameCoins) {
+    } else if (event == "store_write" && e["key"] == common::kGameCoins) {
       coins.emplace_back(frame, e["value"].get<int>());
     } else if (event == "object_spawned" && e["from"] == "Police") {
       knockDownFrame = frame;
     } else if (event == "object_destroyed" && e["object"] == "Officer" && officerGoneFrame < 0) {
       officerGoneFrame = frame;
-    } else if (event == "store_write" && e["key"] == menus::kCrimeRate && clearFrame < 0 && frame < o.frames.value() - 1) {
+    } else if (event == "store_write" && e["key"] == common::kCrimeRate && clearFrame < 0 && frame < o.frames.value() - 1) {
       clearFrame = frame;
     } else if (event == "object_destroyed" && clearFrame >= 0 && frame == clearFrame) {
       clearedObjects.push_back(e["object"]);

@@ -3,7 +3,7 @@
 #include "menus/goat_selection.h"
 #include "menus/goat_true_script.h"
 #include "menus/main_menu_script.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "menus_test_scenes.h"
 #include "menu_fixture.h"
 #include "platform/graphics/shape_renderer.h"
@@ -24,10 +24,10 @@ class Selection : public MenuFixture {
  protected:
   /// The menu scene with the selection panel opened from the menu, as a player does.
   void open(int goatNum, int totalCoins, int available1 = 0, int available2 = 0) {
-    store().setInt(kGoatNum, goatNum);
-    store().setInt(kTotalCoins, totalCoins);
-    store().setInt(kAvailable1, available1);
-    store().setInt(kAvailable2, available2);
+    store().setInt(common::kGoatNum, goatNum);
+    store().setInt(common::kTotalCoins, totalCoins);
+    store().setInt(common::kAvailable1, available1);
+    store().setInt(common::kAvailable2, available2);
     load(kMenuScene);
     frame();
     behaviour<MainMenuScript>("Logic").Goat();
@@ -43,8 +43,8 @@ TEST_F(Selection, FreshInstallShowsGoatZeroWithItsPlayButtonAndAnEmptyBank) {
   EXPECT_TRUE(shown("Selection/Play1"));
   EXPECT_TRUE(shown("Selection/Details0"));
   EXPECT_EQ(bank(), "$  0");
-  EXPECT_TRUE(store().has(kAvailable));
-  EXPECT_EQ(store().getInt(kAvailable), 0);
+  EXPECT_TRUE(store().has(common::kAvailable));
+  EXPECT_EQ(store().getInt(common::kAvailable), 0);
 }
 
 struct RowCase {
@@ -61,7 +61,7 @@ class SelectionRows : public Selection, public ::testing::WithParamInterface<Row
 TEST_P(SelectionRows, RefreshShowsTheRowOfTheShownGoat) {
   const RowCase& c = GetParam();
   open(c.goatNum, 123, c.available1, c.available2);
-  EXPECT_EQ(GoatSelection::goatnum, c.goatnum);
+  EXPECT_EQ(GoatSelection::goatnum(rt()), c.goatnum);
   const std::array<const char*, 11> paths{
       "Selection/Price1", "Selection/Price2", "Selection/Details0", "Selection/Details1", "Selection/Details2",
       "Selection/Play1",  "Selection/Play2",  "Selection/Play3",    "Selection/Buy1",     "Selection/Buy2",
@@ -69,7 +69,7 @@ TEST_P(SelectionRows, RefreshShowsTheRowOfTheShownGoat) {
   for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(shown(paths[i]), c.shown[i]) << paths[i];
   EXPECT_FALSE(shown("Menu"));
   EXPECT_EQ(bank(), "$  123");
-  EXPECT_EQ(store().getInt(kGoatNum), c.goatNum);
+  EXPECT_EQ(store().getInt(common::kGoatNum), c.goatNum);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,10 +94,10 @@ TEST_P(SelectionSteps, StepsStayWithinTheThreeGoats) {
   const StepCase& c = GetParam();
   open(c.from, 0);
   ASSERT_TRUE(call("Selection", c.operation));
-  EXPECT_EQ(store().getInt(kGoatNum), c.to);
+  EXPECT_EQ(store().getInt(common::kGoatNum), c.to);
   frame();
-  EXPECT_EQ(store().getInt(kGoatNum), c.to);
-  EXPECT_EQ(GoatSelection::goatnum, c.to);
+  EXPECT_EQ(store().getInt(common::kGoatNum), c.to);
+  EXPECT_EQ(GoatSelection::goatnum(rt()), c.to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, SelectionSteps,
@@ -111,7 +111,7 @@ TEST_F(Selection, SteppingPastGoatTwoKeepsTheChoiceAndTheBuyButton) {
     panel().next();
     frame();
   }
-  EXPECT_EQ(store().getInt(kGoatNum), 2);
+  EXPECT_EQ(store().getInt(common::kGoatNum), 2);
   EXPECT_TRUE(shown("SelGoat2"));
   EXPECT_FALSE(shown("SelGoat1"));
   EXPECT_TRUE(shown("Selection/Buy2"));
@@ -132,12 +132,12 @@ TEST_P(SelectionBuying, BuysAtThePriceAndRefusesBelowItWritingNothing) {
   open(c.goat, c.coins);
   const auto before = store().entries();
   panel().Buying();
-  const std::string_view owned = c.goat == 1 ? kAvailable1 : kAvailable2;
+  const std::string_view owned = c.goat == 1 ? common::kAvailable1 : common::kAvailable2;
   const bool isGoat1 = c.goat == 1;
   if (c.bought) {
-    EXPECT_EQ(store().getInt(kTotalCoins), c.bankAfter);
+    EXPECT_EQ(store().getInt(common::kTotalCoins), c.bankAfter);
     EXPECT_EQ(store().getInt(owned), 1);
-    EXPECT_EQ(store().getInt(kOk), c.goat);
+    EXPECT_EQ(store().getInt(common::kOk), c.goat);
   } else {
     const auto after = store().entries();
     ASSERT_EQ(after.size(), before.size());
@@ -170,7 +170,7 @@ TEST_F(Selection, BuyingGoatZeroDoesNothing) {
   open(0, 20000);
   const auto before = store().entries().size();
   panel().Buying();
-  EXPECT_EQ(store().getInt(kTotalCoins), 20000);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 20000);
   EXPECT_EQ(store().entries().size(), before);
 }
 
@@ -203,17 +203,17 @@ class GoatChoice : public MenuFixture, public ::testing::WithParamInterface<Choi
 
 TEST_P(GoatChoice, OwnedPickIsPlayedAndALockedOneKeepsTheSceneMaterial) {
   const ChoiceCase& c = GetParam();
-  store().setInt(kGoatNum, c.goatNum);
-  store().setInt(kAvailable, c.available);
-  store().setInt(kAvailable1, c.available1);
-  store().setInt(kAvailable2, c.available2);
-  store().setInt(kAvail, c.availBefore);
+  store().setInt(common::kGoatNum, c.goatNum);
+  store().setInt(common::kAvailable, c.available);
+  store().setInt(common::kAvailable1, c.available1);
+  store().setInt(common::kAvailable2, c.available2);
+  store().setInt(common::kAvail, c.availBefore);
   load(R"({"objects": [{"name": "Body", "components": [
     {"type": "ShapeRenderer", "color": [0.5, 0.5, 0.5, 1]},
     {"type": "GoatTrueScript", "materials": [[1, 1, 1, 1], [0.2, 0.2, 0.2, 1], [0.9, 0.6, 0.2, 1]]}]}]})",
        "Gameplay");
   frame();
-  EXPECT_EQ(store().getInt(kAvail), c.availAfter);
+  EXPECT_EQ(store().getInt(common::kAvail), c.availAfter);
   const std::array<math::Vec4, 3> materials{math::Vec4(1, 1, 1, 1), math::Vec4(0.2f, 0.2f, 0.2f, 1),
                                             math::Vec4(0.9f, 0.6f, 0.2f, 1)};
   const math::Vec4 expected = c.material < 0 ? math::Vec4(0.5f, 0.5f, 0.5f, 1) : materials[static_cast<size_t>(c.material)];

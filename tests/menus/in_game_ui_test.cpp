@@ -2,7 +2,7 @@
 // panel 1.1 s later; pause through the time scale; the coins of a game banked exactly once at
 // the death and at each ending.
 #include "menus/in_game_ui_script.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "menus_test_scenes.h"
 #include "menu_fixture.h"
 #include "platform/animation/animation_controller.h"
@@ -34,9 +34,9 @@ class Hud : public MenuFixture {
 };
 
 TEST_F(Hud, StartShowsControlsAndRebirthHidesThePausePanel) {
-  store().setInt(kGameCoins, 35);
+  store().setInt(common::kGameCoins, 35);
   frame();
-  EXPECT_EQ(InGameUIScript::ingameuis.get(), &hud());
+  EXPECT_EQ(InGameUIScript::ingameuis(rt()), &hud());
   EXPECT_TRUE(shown("Canvas/Stick"));
   EXPECT_TRUE(shown("Canvas/RopeButton"));
   EXPECT_TRUE(shown("Rebirth"));
@@ -57,8 +57,8 @@ TEST_P(HudRefresh, BarAndStarFollowLifeAndCrime) {
   const RefreshCase& c = GetParam();
   frame();
   goat().life = c.life;
-  store().setFloat(kCrimeRate, c.crime);
-  store().setInt(kGameCoins, 70);
+  store().setFloat(common::kCrimeRate, c.crime);
+  store().setInt(common::kGameCoins, 70);
   frame();
   EXPECT_FLOAT_EQ(fill("Canvas/Health"), c.healthFill);
   EXPECT_FLOAT_EQ(fill("Canvas/Crime"), c.starFill);
@@ -71,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(Values, HudRefresh,
                                            RefreshCase{-20, 0.05f, 0, 0.05f}));
 
 TEST_F(Hud, DeathIsHandledOnceAndTheGameEndPanelComesAfterOnePointOneSeconds) {
-  store().setInt(kTotalCoins, 1000);
+  store().setInt(common::kTotalCoins, 1000);
   frame();
-  store().setInt(kGameCoins, 45);
+  store().setInt(common::kGameCoins, 45);
   goat().life = -7;  // below 0 in one step
   frame();
   EXPECT_TRUE(hud().lifedead);
-  EXPECT_EQ(store().getInt(kTotalCoins), 1045);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 1045);
   EXPECT_FALSE(shown("Jet"));
   EXPECT_EQ(spawnedAdverts(), 1);
   EXPECT_TRUE(behaviour<animation::AnimationController>("DeathAnim").isInState("death"));
@@ -89,7 +89,7 @@ TEST_F(Hud, DeathIsHandledOnceAndTheGameEndPanelComesAfterOnePointOneSeconds) {
   EXPECT_FALSE(shown("Canvas"));
   EXPECT_TRUE(shown("GameEnd"));
   frames(100);
-  EXPECT_EQ(store().getInt(kTotalCoins), 1045);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 1045);
   EXPECT_EQ(spawnedAdverts(), 1);
 }
 
@@ -105,9 +105,9 @@ class HudEndings : public Hud, public ::testing::WithParamInterface<EndingCase> 
 
 TEST_P(HudEndings, CoinsAreBankedOnceAtEachMoment) {
   const EndingCase& c = GetParam();
-  store().setInt(kTotalCoins, 500);
+  store().setInt(common::kTotalCoins, 500);
   frame();
-  store().setInt(kGameCoins, 40);
+  store().setInt(common::kGameCoins, 40);
   if (c.dieFirst) {
     goat().life = 0;
     frames(80);
@@ -117,7 +117,7 @@ TEST_P(HudEndings, CoinsAreBankedOnceAtEachMoment) {
   EXPECT_TRUE(shown("PausePanel"));
   ASSERT_TRUE(call("Hud", c.operation));
   EXPECT_EQ(rt().clock().timeScale, 1.0f);
-  EXPECT_EQ(store().getInt(kTotalCoins), c.bankAfter);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), c.bankAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,18 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hud, CoinsEarnedAfterAnEarlierBankingAreBankedAtTheEnding) {
-  store().setInt(kTotalCoins, 100);
+  store().setInt(common::kTotalCoins, 100);
   frame();
-  store().setInt(kGameCoins, 30);
+  store().setInt(common::kGameCoins, 30);
   goat().life = 0;
   frame();
-  EXPECT_EQ(store().getInt(kTotalCoins), 130);
-  store().setInt(kGameCoins, 45);  // a catch still paying out after the death
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 130);
+  store().setInt(common::kGameCoins, 45);  // a catch still paying out after the death
   hud().Restart();
-  EXPECT_EQ(store().getInt(kTotalCoins), 145);
-  EXPECT_EQ(store().getInt(kGameCoins), 45) << "banking leaves the game's own count alone";
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 145);
+  EXPECT_EQ(store().getInt(common::kGameCoins), 45) << "banking leaves the game's own count alone";
   hud().Home();
-  EXPECT_EQ(store().getInt(kTotalCoins), 145);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 145);
 }
 
 TEST_F(Hud, HomeLoadsTheMainMenuAfterTheFrame) {

@@ -2,7 +2,7 @@
 // leaves shown, and the rating panel's counter.
 #include "menus/main_menu_script.h"
 #include "menus/music_script.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "menus_test_scenes.h"
 #include "menu_fixture.h"
 #include "platform/audio/sound_source.h"
@@ -25,11 +25,11 @@ class MainMenu : public MenuFixture {
 };
 
 TEST_F(MainMenu, FreshStoreFirstFrameWritesInstallAndTurnsSoundOn) {
-  ASSERT_FALSE(store().has(kInstall));
+  ASSERT_FALSE(store().has(common::kInstall));
   frame();
-  EXPECT_EQ(store().getInt(kInstall), 1);
-  EXPECT_EQ(store().getInt(kMusic), 0);
-  EXPECT_TRUE(store().has(kMusic));
+  EXPECT_EQ(store().getInt(common::kInstall), 1);
+  EXPECT_EQ(store().getInt(common::kMusic), 0);
+  EXPECT_TRUE(store().has(common::kMusic));
   EXPECT_TRUE(shown("Menu"));
   EXPECT_FALSE(shown("Selection"));
   EXPECT_FALSE(shown("GoatPackPanel"));
@@ -44,12 +44,12 @@ TEST_F(MainMenu, FreshStoreFirstFrameWritesInstallAndTurnsSoundOn) {
 class MainMenuSecondRun : public MenuFixture {};
 
 TEST_F(MainMenuSecondRun, InstalledStoreKeepsTheSoundSwitchAndShowsTheLastGoat) {
-  store().setInt(kInstall, 1);
-  store().setInt(kMusic, 1);
-  store().setInt(kAvail, 2);
+  store().setInt(common::kInstall, 1);
+  store().setInt(common::kMusic, 1);
+  store().setInt(common::kAvail, 2);
   load(kMenuScene);
   frame();
-  EXPECT_EQ(store().getInt(kMusic), 1);
+  EXPECT_EQ(store().getInt(common::kMusic), 1);
   EXPECT_TRUE(shown("Menu/VolOn"));
   EXPECT_FALSE(shown("Menu/VolOff"));
   EXPECT_FALSE(shown("Goat0"));
@@ -65,12 +65,12 @@ class MainMenuSoundSwitch : public MenuFixture, public ::testing::WithParamInter
 
 TEST_P(MainMenuSoundSwitch, VolumeButtonsFollowTheKey) {
   const MusicCase& c = GetParam();
-  store().setInt(kInstall, 1);
+  store().setInt(common::kInstall, 1);
   load(kMenuScene);
   frame();
   object("Menu/VolOn").setActive(true);
   object("Menu/VolOff").setActive(true);
-  store().setInt(kMusic, c.music);
+  store().setInt(common::kMusic, c.music);
   frame();
   EXPECT_EQ(shown("Menu/VolOn"), c.volOn);
   EXPECT_EQ(shown("Menu/VolOff"), c.volOff);
@@ -123,23 +123,23 @@ TEST_F(MainMenu, CancelsCountsUpAndOksSetsFour) {
   frame();
   script().cancels();
   script().cancels();
-  EXPECT_EQ(store().getInt(kTickss), 2);
+  EXPECT_EQ(store().getInt(common::kTickss), 2);
   script().cancels();
-  EXPECT_EQ(store().getInt(kTickss), 3);
+  EXPECT_EQ(store().getInt(common::kTickss), 3);
   script().oks();
-  EXPECT_EQ(store().getInt(kTickss), 4);
+  EXPECT_EQ(store().getInt(common::kTickss), 4);
   script().oks();
-  EXPECT_EQ(store().getInt(kTickss), 4);
+  EXPECT_EQ(store().getInt(common::kTickss), 4);
 }
 
 TEST_F(MainMenu, VolumeButtonsWriteTheKey) {
   frame();
   script().VolumeOff();
-  EXPECT_EQ(store().getInt(kMusic), 1);
+  EXPECT_EQ(store().getInt(common::kMusic), 1);
   EXPECT_TRUE(shown("Menu/VolOn"));
   EXPECT_FALSE(shown("Menu/VolOff"));
   script().VolumeOn();
-  EXPECT_EQ(store().getInt(kMusic), 0);
+  EXPECT_EQ(store().getInt(common::kMusic), 0);
   EXPECT_FALSE(shown("Menu/VolOn"));
   EXPECT_TRUE(shown("Menu/VolOff"));
 }
@@ -158,7 +158,7 @@ class Music : public MenuFixture {
 };
 
 TEST_F(Music, SwitchSilencesEverySourceAndTurnsBackOnlyTheOthers) {
-  store().setInt(kInstall, 1);
+  store().setInt(common::kInstall, 1);
   load(kMenuScene);
   frame();
   EXPECT_TRUE(source("Speaker").enabled());
@@ -174,8 +174,8 @@ TEST_F(Music, SwitchSilencesEverySourceAndTurnsBackOnlyTheOthers) {
 }
 
 TEST_F(Music, OtherValuesLeaveSourcesAsTheyAre) {
-  store().setInt(kInstall, 1);
-  store().setInt(kMusic, 7);
+  store().setInt(common::kInstall, 1);
+  store().setInt(common::kMusic, 7);
   load(kMenuScene);
   source("Speaker").setEnabled(false);
   frames(3);
@@ -184,7 +184,7 @@ TEST_F(Music, OtherValuesLeaveSourcesAsTheyAre) {
 }
 
 TEST_F(Music, TheGoatPlaysFiveSecondsInEveryTwenty) {
-  store().setInt(kInstall, 1);
+  store().setInt(common::kInstall, 1);
   load(kMenuScene);
   // Game times at which the goat's source switches, over three periods of 0.02 s frames.
   std::vector<double> switches;

@@ -2,7 +2,7 @@
 // counters and the no-internet notice.
 #include "menus/goat_selection.h"
 #include "menus/popup_manager.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "menus_test_scenes.h"
 #include "menu_fixture.h"
 
@@ -17,10 +17,6 @@ using testing::MenuFixture;
 
 class Popups : public MenuFixture {
  protected:
-  void SetUp() override {
-    PopupControl::popupstart = false;  // a new run of the application
-    GoatSelection::goatnum = 0;
-  }
   PopupManager& popups() { return behaviour<PopupManager>("Popups"); }
 };
 
@@ -31,25 +27,25 @@ TEST_F(Popups, AnyStartLeavesTheUnlockPopupHiddenAndMarksTheRun) {
     EXPECT_FALSE(shown("Unlock50")) << "start " << run;
     EXPECT_TRUE(shown("CrossPromo")) << "start " << run;
     EXPECT_TRUE(shown("MenuGoatDisplay")) << "start " << run;
-    EXPECT_TRUE(PopupControl::popupstart);
-    EXPECT_EQ(PopupManager::pm.get(), &popups());
+    EXPECT_TRUE(PopupControl::popupstart(rt()));
+    EXPECT_EQ(PopupManager::pm(rt()), &popups());
   }
 }
 
 TEST_F(Popups, RatingPopupShowsOnAFreshInstallAndAcceptingItUnlocksBothGoatsFree) {
   load(kMenuScene);
   frame();
-  store().setInt(kTotalCoins, 42);
+  store().setInt(common::kTotalCoins, 42);
   popups().popupcheck();
   EXPECT_TRUE(shown("RatePopup"));
   popups().ratedgame();
   EXPECT_FALSE(shown("RatePopup"));
   EXPECT_TRUE(shown("GoatDisplay"));
-  EXPECT_EQ(store().getInt(kAvailable1), 1);
-  EXPECT_EQ(store().getInt(kAvailable2), 1);
-  EXPECT_EQ(store().getInt(kPurchased1), 1);
-  EXPECT_EQ(store().getInt(kAlreadyRated), 1);
-  EXPECT_EQ(store().getInt(kTotalCoins), 42);
+  EXPECT_EQ(store().getInt(common::kAvailable1), 1);
+  EXPECT_EQ(store().getInt(common::kAvailable2), 1);
+  EXPECT_EQ(store().getInt(common::kPurchased1), 1);
+  EXPECT_EQ(store().getInt(common::kAlreadyRated), 1);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 42);
   popups().ratepopon();
   popups().popupcheck();
   EXPECT_FALSE(shown("RatePopup"));
@@ -58,13 +54,13 @@ TEST_F(Popups, RatingPopupShowsOnAFreshInstallAndAcceptingItUnlocksBothGoatsFree
 TEST_F(Popups, FirstRunSetsTheVideoCountersOnce) {
   load(kMenuScene);
   frame();
-  EXPECT_EQ(store().getInt(kFirsttimeInstall), 1);
-  EXPECT_EQ(store().getInt(kWatchVideo1), 3);
-  EXPECT_EQ(store().getInt(kWatchVideo2), 3);
-  store().setInt(kWatchVideo1, 1);
+  EXPECT_EQ(store().getInt(common::kFirsttimeInstall), 1);
+  EXPECT_EQ(store().getInt(common::kWatchVideo1), 3);
+  EXPECT_EQ(store().getInt(common::kWatchVideo2), 3);
+  store().setInt(common::kWatchVideo1, 1);
   load(kMenuScene);
   frame();
-  EXPECT_EQ(store().getInt(kWatchVideo1), 1);
+  EXPECT_EQ(store().getInt(common::kWatchVideo1), 1);
 }
 
 struct VideoCase {
@@ -79,10 +75,10 @@ class VideoCountdown : public Popups, public ::testing::WithParamInterface<Video
 TEST_P(VideoCountdown, TheGoatIsOwnedOnTheWatchAfterTheCounterRunsOut) {
   const VideoCase& c = GetParam();
   // A fresh store gets its counters from the first run; without it they stay absent.
-  if (!c.firstRunDone) store().setInt(kFirsttimeInstall, 1);
+  if (!c.firstRunDone) store().setInt(common::kFirsttimeInstall, 1);
   load(kMenuScene);
   frame();
-  GoatSelection::goatnum = c.goat;
+  GoatSelection::goatnum(rt()) = c.goat;
   const std::string owned = "available" + std::to_string(c.goat);
   const std::string counter = "WatchVideo" + std::to_string(c.goat);
   for (int watch = 1; watch < c.watchesToUnlock; ++watch) {
@@ -104,20 +100,20 @@ INSTANTIATE_TEST_SUITE_P(Counters, VideoCountdown,
 
 TEST_F(Popups, RewardAddsAThousandCoinsEachTime) {
   load(kMenuScene);
-  store().setInt(kTotalCoins, 250);
+  store().setInt(common::kTotalCoins, 250);
   popups().addCoins();
-  EXPECT_EQ(store().getInt(kTotalCoins), 1250);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 1250);
   popups().addCoins();
-  EXPECT_EQ(store().getInt(kTotalCoins), 2250);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 2250);
 }
 
 TEST_F(Popups, AskingForAVideoOnTheDesktopGivesNoCoins) {
   load(kMenuScene);
   frame();
-  store().setInt(kTotalCoins, 10);
+  store().setInt(common::kTotalCoins, 10);
   popups().watchvideo();
   frames(5);
-  EXPECT_EQ(store().getInt(kTotalCoins), 10);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 10);
 }
 
 TEST_F(Popups, NoInternetNoticeHidesThreeSecondsAfterEachCall) {
@@ -146,13 +142,13 @@ TEST_F(Popups, CheckPopupDisplayDrawsBothAnswers) {
 }
 
 TEST_F(Popups, WatchVideoBarFollowsTheSelectionPanel) {
-  store().setInt(kGoatNum, 1);
+  store().setInt(common::kGoatNum, 1);
   load(kMenuScene);
   frame();
   object("Selection").setActive(true);
   frame();
   EXPECT_TRUE(shown("Selection/WatchVideoBar"));
-  store().setInt(kAvailable1, 1);
+  store().setInt(common::kAvailable1, 1);
   frame();
   EXPECT_FALSE(shown("Selection/WatchVideoBar"));
 }

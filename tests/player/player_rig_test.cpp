@@ -46,10 +46,10 @@ TEST_F(PlayerRigTest, GameplayRigWiresTheRopeToTheGoatsOwnParts) {
 
   // Every ragdoll entry a person tag names, and the officer's, is a template with physics bones.
   std::vector<const scene::SceneObject*> templates;
-  for (const rope::TargetTag& row : rope::kTargetTags) {
-    if (row.kind == rope::TargetKind::Officer) {
+  for (const common::TargetTag& row : common::kTargetTags) {
+    if (row.kind == common::TargetKind::Officer) {
       templates.push_back(rope->policeragdoll.get());
-    } else if (row.kind == rope::TargetKind::Pedestrian) {
+    } else if (row.kind == common::TargetKind::Pedestrian) {
       ASSERT_GE(row.ragdollTemplate, 0) << row.tag;
       ASSERT_LT(static_cast<size_t>(row.ragdollTemplate), rope->ragdoll.size()) << row.tag;
       templates.push_back(rope->ragdoll[row.ragdollTemplate].get());

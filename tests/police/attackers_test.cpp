@@ -269,7 +269,7 @@ TEST_F(AttackerTest, EnemyAttackDriftsWhileFarThenChargesForGoodWithItsWeaponOut
   scene::SceneObject& o = person("1", 20.0f);
   auto& bat = rt().createObject("Bat", &o);
   auto& agent = o.addComponent<nav::NavAgent>();
-  auto& walker = o.addComponent<PedestrianControllerByName>();
+  auto& walker = o.addComponent<StandingWalker>();
   auto& e = o.addComponent<EnemyAttack>();
   e.bat = &bat;
   frame(kDelta);

@@ -1,6 +1,6 @@
 #include "police/police_car_instant.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/store/settings_store.h"
 #include "police_test_support.h"
 
@@ -58,7 +58,7 @@ class PoliceSpawnerTest : public PoliceFixture {
 
   store::SettingsStore& store() { return rt().store(); }
   void rateFrame(float rate) {
-    store().setFloat(menus::kCrimeRate, rate);
+    store().setFloat(common::kCrimeRate, rate);
     frame(kDelta);
   }
   size_t count(const char* tag) { return rt().findAllByTag(tag).size(); }
@@ -176,21 +176,21 @@ INSTANTIATE_TEST_SUITE_P(Grounds, GroundProbe,
                                            ProbeCase{"Street", false}, ProbeCase{nullptr, false}));
 
 TEST_F(PoliceSpawnerTest, DestroyingItClearsTheCrimeRateAndTheGameCoins) {
-  store().setFloat(menus::kCrimeRate, 0.4f);
-  store().setInt(menus::kGameCoins, 120);
+  store().setFloat(common::kCrimeRate, 0.4f);
+  store().setInt(common::kGameCoins, 120);
   frame(kDelta);
   rt().destroy(&spawner->object());
   frame(kDelta);
-  EXPECT_FLOAT_EQ(store().getFloat(menus::kCrimeRate), 0.0f);
-  EXPECT_EQ(store().getInt(menus::kGameCoins), 0);
+  EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), 0.0f);
+  EXPECT_EQ(store().getInt(common::kGameCoins), 0);
 }
 
 TEST_F(PoliceSpawnerTest, OnApplicationQuitClearsTheSameTwoKeys) {
-  store().setFloat(menus::kCrimeRate, 0.7f);
-  store().setInt(menus::kGameCoins, 30);
+  store().setFloat(common::kCrimeRate, 0.7f);
+  store().setInt(common::kGameCoins, 30);
   spawner->onApplicationQuit();
-  EXPECT_FLOAT_EQ(store().getFloat(menus::kCrimeRate), 0.0f);
-  EXPECT_EQ(store().getInt(menus::kGameCoins), 0);
+  EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), 0.0f);
+  EXPECT_EQ(store().getInt(common::kGameCoins), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/store/settings_store.h"
 #include "police/police_car_instant.h"
 #include "police/policeshootscript.h"
@@ -48,7 +48,7 @@ TEST_F(PlaySceneSpawner, TheFourthKillBringsTwoAttackersAndAnArmedOfficer) {
   auto* spawner = rt().findByName("PoliceSpawner")->component<PoliceCarInstant>();
   ASSERT_NE(spawner, nullptr);
   EXPECT_EQ(spawner->detect.get(), rt().findByName("Body"));
-  rt().store().setFloat(menus::kCrimeRate, 0.2f);
+  rt().store().setFloat(common::kCrimeRate, 0.2f);
   frame();
   EXPECT_EQ(rt().findAllByTag("2").size(), 1u);
   EXPECT_EQ(rt().findAllByTag("5").size(), 1u);

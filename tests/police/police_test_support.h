@@ -1,7 +1,8 @@
 #pragma once
-// Builds the few objects the police tests need: the goat body and a pedestrian-controller
-// placeholder class for the class the city subsystem owns.
+// Builds the few objects the police tests need: the goat body, and a pedestrian controller that
+// stands still, which the shooter and the attackers look for on an officer.
 
+#include "city/ai_character_control.h"
 #include "platform/physics/box_shape.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_builder.h"
@@ -14,17 +15,18 @@
 
 namespace hw::police {
 
-// The shooter tests only that a component of this class name is on the officer.
-class PedestrianControllerByName : public scene::Behaviour {
+// The city's pedestrian controller standing still: the police only look for it and switch it.
+class StandingWalker : public city::AICharacterControl {
  public:
-  static constexpr std::string_view kTypeName = "AICharacterControl";
-  static void describe(scene::ClassBuilder<PedestrianControllerByName>&) {}
+  static constexpr std::string_view kTypeName = "StandingWalker";
+  void start() override {}
+  void frameStep() override {}
 };
 
 class PoliceFixture : public testing::SceneFixture {
  protected:
   PoliceFixture() {
-    if (!rt().classes().find(PedestrianControllerByName::kTypeName)) rt().classes().add<PedestrianControllerByName>();
+    if (!rt().classes().find(StandingWalker::kTypeName)) rt().classes().add<StandingWalker>();
   }
 
   scene::SceneObject& goatAt(const math::Vec3& p) {

@@ -24,7 +24,7 @@ class ShooterTest : public PoliceFixture {
     officer = &rt().createObject("Officer");
     officer->setTag("police");
     officer->setPosition({0.0f, 0.0f, -5.0f});
-    if (walks) officer->addComponent<PedestrianControllerByName>();
+    if (walks) officer->addComponent<StandingWalker>();
     return officer->addComponent<policeshootscript>();
   }
   int frameCount(int n) {

@@ -49,7 +49,7 @@ class ChaserTest : public PoliceFixture {
     auto& anim = officer->addComponent<animation::AnimationController>();
     anim.layers = officerLayers();
     anim.rebuild();
-    officer->addComponent<PedestrianControllerByName>();
+    officer->addComponent<StandingWalker>();
     shooter = &officer->addComponent<policeshootscript>();
     shooter->setEnabled(false);
 

@@ -4,7 +4,7 @@
 #include "city/bike_components.h"
 #include "city/bike_control.h"
 #include "city/car_components.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/graphics/line_shape.h"
@@ -43,8 +43,8 @@ class AttackTest : public testing::WorldFixture {
 
   store::SettingsStore& store() { return rt().store(); }
   graphics::LineShape& line() { return *rig_.ropeOrigin->component<graphics::LineShape>(); }
-  int coins() { return store().getInt(menus::kGameCoins); }
-  float crime() { return store().getFloat(menus::kCrimeRate); }
+  int coins() { return store().getInt(common::kGameCoins); }
+  float crime() { return store().getFloat(common::kCrimeRate); }
   SceneObject* neck() { return rope->neck.get(); }
 
   // A person of the play scene standing `z` metres ahead, on a kinematic body as the city's are.
@@ -103,7 +103,7 @@ TEST_P(AttackVehicleTest, HoldingTwoOnAVehicleTakesItsDriverAndPaysOnce) {
   SceneObject* driver = v.findChild("driver");
   const bool bike = isBike(c.tag);
   line().visible = true;  // the rope was out: the attack lets it go
-  store().setInt(menus::kGameCoins, 100);
+  store().setInt(common::kGameCoins, 100);
   attackFor(1);
   EXPECT_EQ(animator->currentState(), "attack");
   EXPECT_FALSE(line().visible);

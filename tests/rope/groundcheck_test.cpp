@@ -50,7 +50,7 @@ class GroundCheckTest : public testing::WorldFixture {
 };
 
 TEST_F(GroundCheckTest, StartFindsTheGoatByNameAndSteersByItsNeck) {
-  EXPECT_EQ(groundcheckscript::grounds.get(), check);
+  EXPECT_EQ(groundcheckscript::grounds(rt()), check);
   EXPECT_EQ(check->playerr.get(), rig_.goat);
   ASSERT_NE(check->cams.get(), nullptr);
   EXPECT_EQ(check->cams.get(), rig_.goat->component<ropethrowscript>()->neck.get());

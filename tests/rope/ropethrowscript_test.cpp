@@ -1,6 +1,6 @@
 #include "rope/ropethrowscript.h"
 
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/audio/sound_source.h"
 #include "platform/graphics/line_shape.h"
 #include "platform/input/key_codes.h"
@@ -66,34 +66,34 @@ TEST_F(RopeTest, TheRigIsThePlaySceneGoatWithItsCameraBehindIt) {
 }
 
 TEST_F(RopeTest, StartPublishesTheControllerAndClearsTheGameCoins) {
-  store().setInt(menus::kGameCoins, 70);
+  store().setInt(common::kGameCoins, 70);
   auto& other = rt().createObject("Other");
   auto& r = other.addComponent<ropethrowscript>();
   frame();
-  EXPECT_EQ(ropethrowscript::ropethrow.get(), &r);
+  EXPECT_EQ(ropethrowscript::ropethrow(rt()), &r);
   EXPECT_TRUE(r.ragdollcreated);
   EXPECT_TRUE(r.policeragdollcreated);
-  EXPECT_EQ(store().getInt(menus::kGameCoins), 0);
+  EXPECT_EQ(store().getInt(common::kGameCoins), 0);
   EXPECT_EQ(r.offset, other.position() + math::Vec3(0.0f, 0.2f, 0.2f));
 }
 
 TEST_F(RopeTest, DestroyingTheControllerMidPlayResetsCrimeAndCoins) {
-  store().setFloat(menus::kCrimeRate, 0.4f);
-  store().setInt(menus::kGameCoins, 55);
+  store().setFloat(common::kCrimeRate, 0.4f);
+  store().setInt(common::kGameCoins, 55);
   rt().destroy(rig_.goat);
   frame();
-  EXPECT_EQ(store().getFloat(menus::kCrimeRate), 0.0f);
-  EXPECT_EQ(store().getInt(menus::kGameCoins), 0);
-  EXPECT_FALSE(ropethrowscript::ropethrow);
+  EXPECT_EQ(store().getFloat(common::kCrimeRate), 0.0f);
+  EXPECT_EQ(store().getInt(common::kGameCoins), 0);
+  EXPECT_EQ(ropethrowscript::ropethrow(rt()), nullptr);
 }
 
 TEST_F(RopeTest, CrimeAboveOneDropsThePoliceFlagEveryFrameAndPoliceRaisesItAgain) {
   rope->policeState = true;
-  store().setFloat(menus::kCrimeRate, 1.0f);  // exactly 1: nothing
+  store().setFloat(common::kCrimeRate, 1.0f);  // exactly 1: nothing
   frames(10);
   EXPECT_TRUE(rope->policeState);
 
-  store().setFloat(menus::kCrimeRate, 1.0000001f);
+  store().setFloat(common::kCrimeRate, 1.0000001f);
   frame(0.02f);
   EXPECT_FALSE(rope->policeState);
   frames(5, 0.02f);  // the first "Police" call, 0.1 s after the first frame, has run
@@ -102,13 +102,13 @@ TEST_F(RopeTest, CrimeAboveOneDropsThePoliceFlagEveryFrameAndPoliceRaisesItAgain
 
 TEST_F(RopeTest, TwentyKillsTakeTheSinglePrecisionCrimeRateAboveOne) {
   for (int i = 0; i < 19; ++i) rope->Kills();
-  EXPECT_FLOAT_EQ(store().getFloat(menus::kCrimeRate), 0.95f);
-  EXPECT_FALSE(store().getFloat(menus::kCrimeRate) > 1.0f);
+  EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), 0.95f);
+  EXPECT_FALSE(store().getFloat(common::kCrimeRate) > 1.0f);
   rope->policeState = true;
   frame();
   EXPECT_TRUE(rope->policeState);
   rope->Kills();
-  EXPECT_GT(store().getFloat(menus::kCrimeRate), 1.0f);
+  EXPECT_GT(store().getFloat(common::kCrimeRate), 1.0f);
   EXPECT_TRUE(rope->killState);
   frame();
   EXPECT_FALSE(rope->policeState);
@@ -116,10 +116,10 @@ TEST_F(RopeTest, TwentyKillsTakeTheSinglePrecisionCrimeRateAboveOne) {
 
 TEST_F(RopeTest, RatingCountdownRunsOnlyWhileTickssIsTwoOrLessAndNotBelowZero) {
   rope->ratinglefts = 10.0f;
-  store().setInt(menus::kTickss, 3);
+  store().setInt(common::kTickss, 3);
   frames(10, 0.1f);
   EXPECT_FLOAT_EQ(rope->ratinglefts, 10.0f);
-  store().setInt(menus::kTickss, 2);
+  store().setInt(common::kTickss, 2);
   frames(10, 0.1f);
   EXPECT_NEAR(rope->ratinglefts, 9.0f, 1e-4f);
   rope->ratinglefts = -0.5f;
@@ -188,17 +188,17 @@ TEST(TargetTagTable, AimRangesAndCatchDistancesAtTheirEdges) {
       {"StationaryBike", 1.0f, false, 0.0f, false},
   };
   for (const Case& c : cases) {
-    const TargetTag* row = findTargetTag(c.tag);
+    const common::TargetTag* row = common::findTargetTag(c.tag);
     ASSERT_NE(row, nullptr) << c.tag;
-    EXPECT_EQ(inAimRange(*row, c.distance), c.aimed) << c.tag << " at " << c.distance;
-    EXPECT_EQ(catches(*row, c.rope), c.caught) << c.tag << " rope " << c.rope;
+    EXPECT_EQ(common::inAimRange(*row, c.distance), c.aimed) << c.tag << " at " << c.distance;
+    EXPECT_EQ(common::catches(*row, c.rope), c.caught) << c.tag << " rope " << c.rope;
   }
-  EXPECT_EQ(findTargetTag("wall"), nullptr);
-  EXPECT_EQ(findTargetTag("Girl"), nullptr);  // tags are case-sensitive
+  EXPECT_EQ(common::findTargetTag("wall"), nullptr);
+  EXPECT_EQ(common::findTargetTag("Girl"), nullptr);  // tags are case-sensitive
   for (const char* t : {"1", "2", "3", "4", "5", "girl", "police", "Vehicle", "StationaryVehicle", "MovingVehicle",
                         "policeai", "yellow", "black", "red", "StationaryBike", "Human"})
-    EXPECT_TRUE(closeProbeTakes(t)) << t;
-  EXPECT_FALSE(closeProbeTakes("Bone"));
+    EXPECT_TRUE(common::closeProbeTakes(t)) << t;
+  EXPECT_FALSE(common::closeProbeTakes("Bone"));
 }
 
 enum class Shape { Person, Car, Box };
@@ -399,16 +399,16 @@ TEST_P(RopeCatchTest, HoldingKCatchesMakesTheCopyPaysOnceSoundsAndCarries) {
   EXPECT_FALSE(copy->isTemplate());
   for (int i = 0; i < static_cast<int>(rope->die.size()); ++i)
     EXPECT_EQ(rope->die[i]->isPlaying(), i == c.sound) << "hit sound " << i;
-  EXPECT_EQ(store().getInt(menus::kGameCoins), c.coins);
-  EXPECT_FLOAT_EQ(store().getFloat(menus::kCrimeRate), 0.05f);
+  EXPECT_EQ(store().getInt(common::kGameCoins), c.coins);
+  EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), 0.05f);
 
   frames(30, kFrame);
   EXPECT_FALSE(t.activeSelf());  // the copy replaces the pedestrian
   EXPECT_TRUE(line().visible);
   EXPECT_LT(glm::distance(line().point1, bone->position()), 0.5f);
-  EXPECT_EQ(recorder().storeWrites(menus::kGameCoins).back()["value"], c.coins);
+  EXPECT_EQ(recorder().storeWrites(common::kGameCoins).back()["value"], c.coins);
   int paid = 0;
-  for (const auto& w : recorder().storeWrites(menus::kGameCoins)) paid += w["value"] == c.coins;
+  for (const auto& w : recorder().storeWrites(common::kGameCoins)) paid += w["value"] == c.coins;
   EXPECT_EQ(paid, 1) << "pays once";
   EXPECT_FLOAT_EQ(camera->maxDistance, 5.0f);
 }
@@ -434,13 +434,13 @@ TEST_F(RopeTest, CoinsAndCrimeAddUpOverSeveralCatches) {
     line().visible = false;
     ASSERT_TRUE(ropeAndCatch()) << r.tag;
     ++n;
-    EXPECT_EQ(store().getInt(menus::kGameCoins), r.coinsAfter) << r.tag;
-    EXPECT_NEAR(store().getFloat(menus::kCrimeRate), 0.05f * n, 1e-5f) << r.tag;
+    EXPECT_EQ(store().getInt(common::kGameCoins), r.coinsAfter) << r.tag;
+    EXPECT_NEAR(store().getFloat(common::kCrimeRate), 0.05f * n, 1e-5f) << r.tag;
     rt().destroyNow(&t);
     for (SceneObject* copy : {rope->ragdollobject.get(), rope->policeragdollobject.get()})
       if (copy) rt().destroyNow(copy);
   }
-  EXPECT_EQ(recorder().storeWrites(menus::kGameCoins).back()["value"], 45);
+  EXPECT_EQ(recorder().storeWrites(common::kGameCoins).back()["value"], 45);
 }
 
 TEST_F(RopeTest, ThePulledPersonRisesAndSpinsOnTheRope) {
@@ -474,7 +474,7 @@ TEST_F(RopeTest, TheCaughtBoneIsDraggedHardOnceThenGentlyWhileCarried) {
   SceneObject* bone = boneOf(false);
   ASSERT_TRUE(copy && bone);
   // Where the bone stood in the fresh copy, before any drag.
-  SceneObject* templ = rope->ragdoll[findTargetTag("3")->ragdollTemplate].get();
+  SceneObject* templ = rope->ragdoll[common::findTargetTag("3")->ragdollTemplate].get();
   ASSERT_NE(templ, nullptr);
   const SceneObject* templBone = templ->findChild("Armature/Skeleton/Root/Hips");
   ASSERT_NE(templBone, nullptr);
@@ -668,13 +668,13 @@ TEST_F(RopeTest, RatingPromptButtons) {
 
   rope->ratinglefts = 12.0f;
   ASSERT_TRUE(scene::SceneRuntime::callOperation(*rope, "cancels"));
-  EXPECT_EQ(store().getInt(menus::kTickss), 1);
+  EXPECT_EQ(store().getInt(common::kTickss), 1);
   EXPECT_FLOAT_EQ(rope->ratinglefts, 300.0f);
   EXPECT_TRUE(rope->dis);
   EXPECT_FALSE(rating->activeSelf());
   EXPECT_TRUE(controls->activeSelf());
   scene::SceneRuntime::callOperation(*rope, "cancels");
-  EXPECT_EQ(store().getInt(menus::kTickss), 2);
+  EXPECT_EQ(store().getInt(common::kTickss), 2);
   frames(5, 0.1f);
   EXPECT_LT(rope->ratinglefts, 300.0f);  // still counting at 2
   scene::SceneRuntime::callOperation(*rope, "cancels");
@@ -684,7 +684,7 @@ TEST_F(RopeTest, RatingPromptButtons) {
   rating->setActive(true);
   scene::SceneRuntime::callOperation(*rope, "oks");
   scene::SceneRuntime::callOperation(*rope, "oks");
-  EXPECT_EQ(store().getInt(menus::kTickss), 4);
+  EXPECT_EQ(store().getInt(common::kTickss), 4);
   EXPECT_FALSE(rating->activeSelf());
   auto calls = recorder().where("host_call", "method", "openUrl");
   ASSERT_EQ(calls.size(), 2u);
@@ -719,12 +719,12 @@ TEST_F(RopeTest, ClearingPoliceRemovesThePoliceActorsAndSpawnsTheAdvertCopyEachP
     if (r.attacker) o.addComponent<police::Rotate_Round>();
     made.push_back(&o);
   }
-  store().setFloat(menus::kCrimeRate, 0.6f);
+  store().setFloat(common::kCrimeRate, 0.6f);
   frame();
   scene::SceneRuntime::callOperation(*rope, "clrpolice");
   scene::SceneRuntime::callOperation(*rope, "clrpolice");
   frame();
-  EXPECT_EQ(store().getFloat(menus::kCrimeRate), 0.0f);
+  EXPECT_EQ(store().getFloat(common::kCrimeRate), 0.0f);
   for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(static_cast<bool>(made[i]), rows[i].stays) << rows[i].name;
   EXPECT_EQ(recorder().where("object_spawned", "from", "Advert").size(), 2u);
 }

@@ -5,7 +5,7 @@
 #include "city/bike_control.h"
 #include "city/car_components.h"
 #include "city/vehicle_control.h"
-#include "menus/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/graphics/line_shape.h"
 #include "platform/input/input.h"
 #include "platform/input/key_codes.h"
@@ -172,8 +172,8 @@ TEST_F(VehicleRopeTest, CatchPaysByKind) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.tag) + (row.empty ? " empty" : ""));
-    store().setInt(menus::kGameCoins, 100);
-    store().setFloat(menus::kCrimeRate, 0.0f);
+    store().setInt(common::kGameCoins, 100);
+    store().setFloat(common::kCrimeRate, 0.0f);
     rope->ragdollobject = nullptr;
     SceneObject& v = vehicle(row.tag, row.distance, row.empty);
     frame();
@@ -182,10 +182,10 @@ TEST_F(VehicleRopeTest, CatchPaysByKind) {
     frame();  // the catch
     EXPECT_FALSE(rope->pullnear);
     EXPECT_TRUE(rope->cancelpull);
-    EXPECT_EQ(store().getInt(menus::kGameCoins), 100 + row.coins);
-    EXPECT_FLOAT_EQ(store().getFloat(menus::kCrimeRate), row.kill ? 0.05f : 0.0f);
+    EXPECT_EQ(store().getInt(common::kGameCoins), 100 + row.coins);
+    EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), row.kill ? 0.05f : 0.0f);
     frames(3);  // held: pays once
-    EXPECT_EQ(store().getInt(menus::kGameCoins), 100 + row.coins);
+    EXPECT_EQ(store().getInt(common::kGameCoins), 100 + row.coins);
     EXPECT_EQ(riderCopy(), row.riderCopy);
     if (rope->ragdollobject) rt().destroyNow(rope->ragdollobject.get());
     rope->cancelpull = false;
@@ -306,13 +306,13 @@ TEST_F(VehicleRopeTest, ACaughtBikesRiderBecomesARagdollCopyOnTheRope) {
 
 TEST_F(VehicleRopeTest, ABikeWithoutARiderPaysAndMakesNoCopy) {
   SceneObject& bike = vehicle("red", 30.0f, true);
-  store().setInt(menus::kGameCoins, 0);
+  store().setInt(common::kGameCoins, 0);
   frame();
   rope->RayShoot();
   frame();
   ASSERT_TRUE(rope->cancelpull);
-  EXPECT_EQ(store().getInt(menus::kGameCoins), 25);
-  EXPECT_FLOAT_EQ(store().getFloat(menus::kCrimeRate), 0.05f);
+  EXPECT_EQ(store().getInt(common::kGameCoins), 25);
+  EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), 0.05f);
   EXPECT_FALSE(rope->ragdollobject);
   EXPECT_EQ(riderCopy(), "");
   (void)bike;
@@ -426,24 +426,6 @@ TEST_F(VehicleRopeTest, TurningOperationsUseTheCameraAxesAndTheirLatches) {
   ASSERT_TRUE(scene::SceneRuntime::callOperation(*rope, "rotationApplyNear"));
   ASSERT_TRUE(scene::SceneRuntime::callOperation(*rope, "rotationApplyNearState"));
   EXPECT_EQ(v.rotation(), math::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-}
-
-}  // namespace
-}  // namespace hw::rope
-
-namespace hw::rope {
-namespace {
-
-TEST(RopeControllerHandle, GoesWithItsRuntime) {
-  {
-    scene::SceneRuntime rt;
-    game::prepareRuntime(rt);
-    auto& r = rt.createObject("Rope").addComponent<ropethrowscript>();
-    rt.runFrame(0.02f);
-    ASSERT_EQ(ropethrowscript::ropethrow.get(), &r);
-  }
-  // A seat or a person of the next run must not reach through a handle into the table that went.
-  EXPECT_FALSE(ropethrowscript::ropethrow);
 }
 
 }  // namespace

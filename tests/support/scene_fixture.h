@@ -3,7 +3,7 @@
 // of the engine and the game registered, frames stepped at a fixed delta.
 
 #include "platform/scene/scene_runtime.h"
-#include "util/game_classes.h"
+#include "game/game_classes.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,9 @@
 namespace hw::scene {
 
 template <class T>
-template <class M>
-ClassBuilder<T>& ClassBuilder<T>::field(std::string name, M T::*member) {
+template <class M, class Owner>
+ClassBuilder<T>& ClassBuilder<T>::field(std::string name, M Owner::*member) {
+  static_assert(std::is_base_of_v<Owner, T>, "a field of the class or of one of its bases");
   FieldInfo f;
   f.name = std::move(name);
   f.load = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {

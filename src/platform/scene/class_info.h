@@ -128,8 +128,9 @@ class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-  template <class M>
-  ClassBuilder& field(std::string name, M T::*member);
+  /// `member` may belong to a base of T: a class may inherit fields it shares with others.
+  template <class M, class Owner>
+  ClassBuilder& field(std::string name, M Owner::*member);
   /// A field kept by accessor functions rather than as a public member.
   template <class M>
   ClassBuilder& property(std::string name, M (T::*getter)() const, void (T::*setter)(M));

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace hw::rope {
+namespace hw::common {
 
 enum class TargetKind {
   Pedestrian,         // "1" to "5", "girl", "Human"
@@ -73,4 +73,4 @@ inline constexpr std::string_view kTagWheel = "wheel";
 inline constexpr std::string_view kPlayerName = "Player";
 inline constexpr std::string_view kTagPlayer = "Player";
 
-}  // namespace hw::rope
+}  // namespace hw::common

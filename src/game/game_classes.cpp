@@ -1,4 +1,4 @@
-#include "util/game_classes.h"
+#include "game/game_classes.h"
 
 #include "adverts/ad_manager.h"
 #include "adverts/add30_ad.h"

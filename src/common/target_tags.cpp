@@ -1,6 +1,6 @@
-#include "rope/target_tags.h"
+#include "common/target_tags.h"
 
-namespace hw::rope {
+namespace hw::common {
 
 const TargetTag* findTargetTag(std::string_view tag) {
   for (const TargetTag& t : kTargetTags)
@@ -10,4 +10,4 @@ const TargetTag* findTargetTag(std::string_view tag) {
 
 bool closeProbeTakes(std::string_view tag) { return findTargetTag(tag) != nullptr; }
 
-}  // namespace hw::rope
+}  // namespace hw::common

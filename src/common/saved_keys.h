@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace hw::menus {
+namespace hw::common {
 
 inline constexpr std::string_view kTotalCoins = "totalCoins";              // int: coin bank
 inline constexpr std::string_view kGameCoins = "GameCoins";                // int: coins of the current game
@@ -66,4 +66,4 @@ constexpr store::ValueType savedKeyType(std::string_view name) {
   return store::ValueType::None;
 }
 
-}  // namespace hw::menus
+}  // namespace hw::common
