@@ -1,3 +1,4 @@
+#include "menus/fps_display.h"
 #include "menus/in_game_ui_script.h"
 
 #include "menus/advert_calls.h"

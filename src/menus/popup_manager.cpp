@@ -1,4 +1,6 @@
+#include "menus/popup_control.h"
 #include "menus/popup_manager.h"
+#include "menus/watch_video_script.h"
 
 #include "menus/advert_calls.h"
 #include "menus/goat_selection.h"

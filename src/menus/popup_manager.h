@@ -59,29 +59,4 @@ class PopupManager : public scene::Behaviour {
   scene::ObjectRef checkinternet;
 };
 
-/// Keeps its object across scene loads; `popupstart` records the manager's first start in
-/// this run of the application.
-class PopupControl : public scene::Behaviour {
- public:
-  static constexpr std::string_view kTypeName = "PopupControl";
-  static void describe(scene::ClassBuilder<PopupControl>&) {}
-
-  /// GameRun::popupstart.
-  static bool& popupstart(scene::SceneRuntime& runtime);
-
-  void start() override;
-};
-
-/// Sets the video counters on the first run.
-class WatchVideoScript : public scene::Behaviour {
- public:
-  static constexpr std::string_view kTypeName = "WatchVideoScript";
-  static void describe(scene::ClassBuilder<WatchVideoScript>& c);
-  static constexpr int kVideosPerGoat = 3;  // the unlock comes on the watch after these
-
-  void start() override;
-
-  scene::ComponentRef<ui::UiSprite> watchvideo;  // the bar's sprite; not used
-};
-
 }  // namespace hw::menus

@@ -1,4 +1,10 @@
-#include "menus/scene_flow.h"
+// The small behaviours of the scene flow: the loading screen, the way back to the first scene,
+// and two button holders that do nothing.
+
+#include "menus/googlesignin.h"
+#include "menus/loadingscene.h"
+#include "menus/newscripted.h"
+#include "menus/return_home.h"
 
 #include "menus/advert_calls.h"
 #include "platform/scene/class_builder.h"

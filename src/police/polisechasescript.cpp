@@ -40,67 +40,68 @@ bool inState(const scene::SceneObject* officer, std::string_view state) {
 
 }  // namespace
 
+// The steps run in this order every frame and none returns early.
 void polisechasescript::frameStep() {
   const float dt = deltaTime();
-  scene::SceneObject& car = object();
-  auto* body = car.component<physics::PhysicsBody>();
-
-  // 1. Release of the officer.
-  if (scene::SceneObject* officer = police.get(); officer && inState(officer, "CloseDoorCar")) {
-    if (auto* shooter = officer->component<policeshootscript>()) shooter->setEnabled(true);
-    if (auto* anim = officer->component<animation::AnimationController>()) anim->setEnabled(true);
-    if (officer->parent()) {
-      officer->setParent(nullptr);
-      traceEvent("officer_out", officer->position());
-    }
-  }
-
-  // 2. Chase.
-  if (car.hasTag("policeai") && nofollow == 0) {
-    if (scene::SceneObject* goat = player.get()) {
-      const math::Vec3 target = goat->position();
-      car.lookAt(target);
-      const float d = math::distance(car.position(), target);
-      if (d >= kFarDistance) {
-        moveForward(car, dt, kFastSpeed);
-      } else if (d >= kNearDistance) {
-        moveForward(car, dt, kSlowSpeed);
-      } else if (d >= kGetOutDistance && ink == 0) {
-        ink = 1;
-        traceEvent("police_car_stops", car.position());
-        intoit();
-        if (body) {
-          body->setFreezePosition(math::Vec3(0.0f, 0.0f, 1.0f));
-          body->setFreezeRotation(math::Vec3(0.0f));
-        }
-      }
-    }
-  }
-
-  // 3. Getting out.
-  scene::SceneObject* officer = police.get();
-  if (officer && inState(officer, "GetOutCar")) {
-    nofollow = 1;
-    if (scene::SceneObject* marker = driver.get()) {
-      officer->setPosition(math::moveTowards(officer->position(), marker->position(), kOfficerSpeed * dt));
-      officer->setRotation(math::rotateTowards(officer->rotation(), marker->rotation(), kTurnDegrees * dt));
-    }
-    if (scene::SceneObject* d = door.get())
-      d->setLocalRotation(math::rotateTowards(d->localRotation(), math::fromEuler(math::Vec3(0.0f, kDoorOpenDegrees, 0.0f)),
-                                              kTurnDegrees * dt));
-  }
-
-  // 4. Closing the door.
-  if (officer && inState(officer, "CloseDoorCar")) {
-    if (scene::SceneObject* d = door.get())
-      d->setLocalRotation(math::rotateTowards(d->localRotation(), math::kIdentity, kTurnDegrees * dt));
-  }
-
-  // 5. Taken by the goat's attack: nothing holds the body any more.
-  if (rotate && body) {
+  auto* body = object().component<physics::PhysicsBody>();
+  releaseOfficer();
+  if (object().hasTag("policeai") && nofollow == 0) chase(body, dt);
+  if (scene::SceneObject* officer = police.get(); officer && inState(officer, "GetOutCar")) getOut(*officer, dt);
+  if (scene::SceneObject* officer = police.get(); officer && inState(officer, "CloseDoorCar")) closeDoor(dt);
+  if (rotate && body) {  // taken by the goat's attack: nothing holds the body any more
     body->setFreezePosition(math::Vec3(0.0f));
     body->setFreezeRotation(math::Vec3(0.0f));
   }
+}
+
+// Once the officer closes the door it is switched on and leaves the car.
+void polisechasescript::releaseOfficer() {
+  scene::SceneObject* officer = police.get();
+  if (!officer || !inState(officer, "CloseDoorCar")) return;
+  if (auto* shooter = officer->component<policeshootscript>()) shooter->setEnabled(true);
+  if (auto* anim = officer->component<animation::AnimationController>()) anim->setEnabled(true);
+  if (officer->parent()) {
+    officer->setParent(nullptr);
+    traceEvent("officer_out", officer->position());
+  }
+}
+
+void polisechasescript::chase(physics::PhysicsBody* body, float dt) {
+  scene::SceneObject& car = object();
+  scene::SceneObject* goat = player.get();
+  if (!goat) return;
+  const math::Vec3 target = goat->position();
+  car.lookAt(target);
+  const float d = math::distance(car.position(), target);
+  if (d >= kFarDistance) {
+    moveForward(car, dt, kFastSpeed);
+  } else if (d >= kNearDistance) {
+    moveForward(car, dt, kSlowSpeed);
+  } else if (d >= kGetOutDistance && ink == 0) {
+    ink = 1;
+    traceEvent("police_car_stops", car.position());
+    intoit();
+    if (body) {
+      body->setFreezePosition(math::Vec3(0.0f, 0.0f, 1.0f));
+      body->setFreezeRotation(math::Vec3(0.0f));
+    }
+  }
+}
+
+void polisechasescript::getOut(scene::SceneObject& officer, float dt) {
+  nofollow = 1;
+  if (scene::SceneObject* marker = driver.get()) {
+    officer.setPosition(math::moveTowards(officer.position(), marker->position(), kOfficerSpeed * dt));
+    officer.setRotation(math::rotateTowards(officer.rotation(), marker->rotation(), kTurnDegrees * dt));
+  }
+  if (scene::SceneObject* d = door.get())
+    d->setLocalRotation(math::rotateTowards(d->localRotation(), math::fromEuler(math::Vec3(0.0f, kDoorOpenDegrees, 0.0f)),
+                                            kTurnDegrees * dt));
+}
+
+void polisechasescript::closeDoor(float dt) {
+  if (scene::SceneObject* d = door.get())
+    d->setLocalRotation(math::rotateTowards(d->localRotation(), math::kIdentity, kTurnDegrees * dt));
 }
 
 void polisechasescript::traceEvent(const char* event, const math::Vec3& where) const {

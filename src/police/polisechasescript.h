@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace hw::physics {
+class PhysicsBody;
+}
+
 namespace hw::police {
 
 class polisechasescript : public scene::Behaviour {
@@ -47,6 +51,10 @@ class polisechasescript : public scene::Behaviour {
   int ink = 0;          // 1 once the get-out was started
 
  private:
+  void releaseOfficer();
+  void chase(physics::PhysicsBody* body, float dt);
+  void getOut(scene::SceneObject& officer, float dt);
+  void closeDoor(float dt);
   // The road from the wave to the shots is what a bug report about the police wants to see.
   void traceEvent(const char* event, const math::Vec3& where) const;
 };

@@ -152,7 +152,6 @@ void ropethrowscript::describe(scene::ClassBuilder<ropethrowscript>& c) {
       .operation("cancels", &ropethrowscript::cancels);
 }
 
-// --- lifecycle ---------------------------------------------------------------------------
 
 void ropethrowscript::start() {
   offset = object().position() + math::Vec3(0.0f, 0.2f, 0.2f);
@@ -169,58 +168,66 @@ void ropethrowscript::resetGame() {
 
 void ropethrowscript::onDestroyed() {
   resetGame();
-  // The class-wide handle would outlive this runtime's handle table: the seats, the people and
-  // the traffic of a later run would read through it.
   if (common::GameRun& run = common::GameRun::of(runtime()); run.ropethrow.get() == this) run.ropethrow = nullptr;
 }
 void ropethrowscript::applicationQuit() { resetGame(); }
 
-// --- the frame ---------------------------------------------------------------------------
 
+// The phases run in this order every frame and none returns early.
 void ropethrowscript::frameStep() {
-  const float dt = deltaTime();
-  graphics::LineShape* line = ropeLine();
+  countDown(deltaTime());
+  checkCrime();
+  easeSpread();
+  if (graphics::LineShape* line = ropeLine(); input().key(input::kK) && line && !line->visible) {
+    RayShoot();  // only while the line is hidden
+    callLater("lookfal", 0.2f);
+  }
+  if (justgo) superCarry();
+  // A target destroyed while the rope is out would leave the line shown for good, and K only
+  // shoots while it is hidden: the rope lets go of what is no longer there.
+  if ((pullnear || cancelpull) && !target()) releaseRope();
+  if (pullnear) pullPhase();
+  carryPhase();
+  if (input().key(input::k2)) attack();
+  if (input().key(input::k1) && target()) release(*target());
+  if (objecthit && pulledObject) {
+    knockDown(*pulledObject);
+    callLater("stopObjecthit", kStopKnockDownDelay);
+    callLater("stopPoliceObjecthit", kStopKnockDownDelay);
+  }
+}
 
-  // 1. Timers.
+void ropethrowscript::countDown(float dt) {
   timeLeft -= dt;
   if (ratinglefts >= 0.0f && store().getInt(common::kTickss) <= 2) ratinglefts -= dt;
+}
 
-  // 2. Crime check.
+void ropethrowscript::checkCrime() {
   if (store().getFloat(common::kCrimeRate) > 1.0f) {
     policeState = false;
     callLater("Police", 0.1f);
   }
+}
 
-  // 3. Spread.
+// The aim spreads while several rays are cast and settles back with one.
+void ropethrowscript::easeSpread() {
   if (rayscount == 1)
     currentRecoilrope = math::lerp(currentRecoilrope, 0.0f, 0.02f);
   else
     currentRecoilrope = math::lerp(currentRecoilrope, 0.025f, 0.03f);
+}
 
-  // 4. Rope shot: only while the line is hidden.
-  if (input().key(input::kK) && line && !line->visible) {
-    RayShoot();
-    callLater("lookfal", 0.2f);
+void ropethrowscript::pullPhase() {
+  if (const common::TargetTag* row = targetRow()) {
+    if (row->kind == common::TargetKind::Pedestrian || row->kind == common::TargetKind::Officer)
+      pullPerson(*row, *target());
+    else
+      pullVehicle(*row, *target());
   }
+}
 
-  // 5. Super carry.
-  if (justgo) superCarry();
-
-  // A target destroyed while the rope is out would leave the line shown for good, and K only
-  // shoots while it is hidden: the rope lets go of what is no longer there.
-  if ((pullnear || cancelpull) && !target()) releaseRope();
-
-  // 6. Pull phase.
-  if (pullnear) {
-    if (const common::TargetTag* row = targetRow()) {
-      if (row->kind == common::TargetKind::Pedestrian || row->kind == common::TargetKind::Officer)
-        pullPerson(*row, *target());
-      else
-        pullVehicle(*row, *target());
-    }
-  }
-
-  // 7. Carry phase; with nothing carried the camera comes in to 2 unless a flight is under way.
+// With nothing carried the camera comes in to 2 unless a flight is under way.
+void ropethrowscript::carryPhase() {
   if (cancelpull) {
     if (const common::TargetTag* row = targetRow()) {
       if (row->kind == common::TargetKind::Pedestrian || row->kind == common::TargetKind::Officer)
@@ -231,19 +238,6 @@ void ropethrowscript::frameStep() {
   } else if (pbb && !pbb->flyend) {
     float current = pbb->cameraBehaviour ? pbb->cameraBehaviour->maxDistance : 0.0f;
     setCameraDistance(math::lerp(current, 2.0f, 1.0f));
-  }
-
-  // 8. Attack.
-  if (input().key(input::k2)) attack();
-
-  // 9. Release.
-  if (input().key(input::k1) && target()) release(*target());
-
-  // 10. Knock-down.
-  if (objecthit && pulledObject) {
-    knockDown(*pulledObject);
-    callLater("stopObjecthit", kStopKnockDownDelay);
-    callLater("stopPoliceObjecthit", kStopKnockDownDelay);
   }
 }
 
@@ -259,7 +253,6 @@ void ropethrowscript::physicsStep() {
   if (taken && tagged && common::closeProbeTakes(tagged->tag())) pulledObject = taken;
 }
 
-// --- aiming ------------------------------------------------------------------------------
 
 void ropethrowscript::RayShoot() {
   lookonce = true;
@@ -302,7 +295,6 @@ void ropethrowscript::attach(const math::Vec3& end) {
   pullnear = true;
 }
 
-// --- pull and carry of people and police --------------------------------------------------
 
 void ropethrowscript::pullPerson(const common::TargetTag& row, SceneObject& target) {
   graphics::LineShape* line = ropeLine();
@@ -359,7 +351,6 @@ void ropethrowscript::carryPerson(const common::TargetTag& row) {
   if (bone) dragStep(*bone, 1.5f);
 }
 
-// --- pull, carry and release of vehicles and bikes ----------------------------------------
 
 void ropethrowscript::pullVehicle(const common::TargetTag& row, SceneObject& target) {
   graphics::LineShape* line = ropeLine();
@@ -506,7 +497,6 @@ void ropethrowscript::releaseRope() {
   cancelpull = false;
 }
 
-// --- attack, super attack and knock-down -------------------------------------------------
 
 void ropethrowscript::attack() {
   if (plani) plani->play("attack");
@@ -645,7 +635,6 @@ void ropethrowscript::knockDown(SceneObject& o) {
   spinStep(*copy, row->spin);
 }
 
-// --- shared steps -------------------------------------------------------------------------
 
 void ropethrowscript::attachTo(const SceneObject& o) {
   graphics::LineShape* line = ropeLine();
@@ -731,7 +720,6 @@ const common::TargetTag* ropethrowscript::targetRow() const {
   return t ? common::findTargetTag(t->tag()) : nullptr;
 }
 
-// --- kills, coins, police flag and the rating prompt --------------------------------------
 
 void ropethrowscript::pay(CoinAward award) {
   const CoinAwardRow& row = coinAward(award);
@@ -772,7 +760,6 @@ void ropethrowscript::cancels() {
     if (c) c->setActive(true);
 }
 
-// --- delayed calls and the rest of the operation table ------------------------------------
 
 void ropethrowscript::jussgo() {
   justgo = false;

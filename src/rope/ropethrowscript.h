@@ -138,6 +138,12 @@ class ropethrowscript : public common::GoatRope {
   static void spinStep(scene::SceneObject& o, float a);
 
  private:
+  // The phases of the frame step, in their order.
+  void countDown(float dt);
+  void checkCrime();
+  void easeSpread();
+  void pullPhase();
+  void carryPhase();
   // The attack (2 key), the super carry while `justgo`, the knock-down while `objecthit`.
   void superCarry();
   void attack();

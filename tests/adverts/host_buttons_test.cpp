@@ -1,4 +1,8 @@
-#include "adverts/host_buttons.h"
+#include "adverts/email_manager.h"
+#include "adverts/host_button.h"
+#include "adverts/more_game_manager.h"
+#include "adverts/policy_manager.h"
+#include "adverts/zhuxiao_manager.h"
 
 #include "adverts/advert_world.h"
 #include "platform/ui/ui_button.h"

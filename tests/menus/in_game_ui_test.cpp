@@ -1,6 +1,7 @@
 // The HUD: life bar, crime star and coins each frame; the death handled once with the game-end
 // panel 1.1 s later; pause through the time scale; the coins of a game banked exactly once at
 // the death and at each ending.
+#include "menus/fps_display.h"
 #include "menus/in_game_ui_script.h"
 #include "common/saved_keys.h"
 #include "menus_test_scenes.h"

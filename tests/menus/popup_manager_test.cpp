@@ -1,7 +1,9 @@
 // The popups and the rewarded-video economy: the first start, the rating popup, the video
 // counters and the no-internet notice.
 #include "menus/goat_selection.h"
+#include "menus/popup_control.h"
 #include "menus/popup_manager.h"
+#include "menus/watch_video_script.h"
 #include "common/saved_keys.h"
 #include "menus_test_scenes.h"
 #include "menu_fixture.h"

@@ -1,7 +1,10 @@
 // The scene flow: the loading screen's 3 s, the way back to the first scene, and the attention
 // cycle over the menu buttons.
 #include "menus/animation_play_script.h"
-#include "menus/scene_flow.h"
+#include "menus/googlesignin.h"
+#include "menus/loadingscene.h"
+#include "menus/newscripted.h"
+#include "menus/return_home.h"
 #include "menu_fixture.h"
 #include "platform/animation/animation_controller.h"
 

@@ -10,10 +10,6 @@
 
 #include <string>
 
-namespace hw::ui {
-class UiLabel;
-}
-
 namespace hw::adverts {
 
 /// What a host-configured button says to the host.
@@ -45,43 +41,6 @@ class HostButton : public scene::Behaviour {
 
  private:
   HostButtonNames names_;
-};
-
-class PolicyManager : public HostButton {
- public:
-  static constexpr std::string_view kTypeName = "PolicyManager";
-  static void describe(scene::ClassBuilder<PolicyManager>& c);
-  PolicyManager();
-  void setPolicy(const std::string& value) { hideOnMinusOne(value); }
-  void Policy() { press(); }
-};
-
-class ZhuxiaoManager : public HostButton {
- public:
-  static constexpr std::string_view kTypeName = "ZhuxiaoManager";
-  static void describe(scene::ClassBuilder<ZhuxiaoManager>& c);
-  ZhuxiaoManager();
-  void setZhuxiao(const std::string& value) { hideOnMinusOne(value); }
-  void Zhuxiao() { press(); }
-};
-
-class MoreGameManager : public HostButton {
- public:
-  static constexpr std::string_view kTypeName = "MoreGameManager";
-  static void describe(scene::ClassBuilder<MoreGameManager>& c);
-  MoreGameManager();
-  void setMoreGame(const std::string& value) { hideOnMinusOne(value); }
-  void MoreGame() { press(); }
-};
-
-class EmailManager : public HostButton {
- public:
-  static constexpr std::string_view kTypeName = "EmailManager";
-  static void describe(scene::ClassBuilder<EmailManager>& c);
-  EmailManager();
-  void setEmail(const std::string& value);
-
-  scene::ComponentRef<ui::UiLabel> EmailNum;  // shows the address
 };
 
 }  // namespace hw::adverts
