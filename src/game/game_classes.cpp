@@ -1,3 +1,24 @@
+// The composition root: every class of the game is registered here, and the order of
+// registration is the order in which their hooks run (each frame walks one class at a time, in
+// this order, then its behaviours in creation order). docs/adding-a-behaviour.md lists the same
+// classes in the same order; a test keeps the two equal.
+//
+//   group                 classes                                   why in this place
+//   platform              physics, audio, animation, nav, ...       the engine's own parts first
+//   goat                  Controller, PlayerBehaviour, Camera...    input is read before the body moves,
+//                                                                   the body before the camera follows it
+//   traffic and people    TrafficLanes ... AICharacterControl       traffic decides before the rope stops
+//                                                                   what it holds
+//   rope                  ropethrowscript, groundcheckscript        aims along the camera where it stands
+//   seats                 CarComponents, BikeComponents             drop drivers after traffic and rope
+//   drives and wheels     VehicleControl, BikeControl, wheels       the drives set the wheels before the
+//                                                                   wheels push the chassis in one step
+//   police                polisechasescript ... Destroy             act where the goat stands after it moved
+//   menus and HUD         MainMenuScript ... FPSDisplay             read what the goat and the rope did
+//   adverts               ADManager ... EmailManager                the manager decides its mask before the
+//                                                                   triggers read it
+//   utilities             OrvelDebug
+
 #include "game/game_classes.h"
 
 #include "adverts/ad_manager.h"
