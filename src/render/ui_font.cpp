@@ -17,7 +17,9 @@ namespace {
 
 // The Chinese characters the game shows on screen (the customer-service label); merged from a
 // CJK font so they do not draw as '?'. Only these are baked, which keeps the atlas small.
-constexpr const char* kChineseTexts = "客服邮箱：";
+// The glyphs of the Chinese texts the UI shows ("客服邮箱："), as (first, last) pairs ending in
+// 0. The atlas reads them when it is built, long after the font is added, so they are constant.
+constexpr ImWchar kChineseRanges[] = {0x5BA2, 0x5BA2, 0x670D, 0x670D, 0x7BB1, 0x7BB1, 0x90AE, 0x90AE, 0xFF1A, 0xFF1A, 0};
 const std::filesystem::path kChineseFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 void mergeChineseGlyphs(ImGuiIO& io) {
@@ -26,14 +28,10 @@ void mergeChineseGlyphs(ImGuiIO& io) {
     log::warn("ui: {} is missing (fonts-wqy-microhei): Chinese labels draw as '?'", kChineseFont.string());
     return;
   }
-  static ImVector<ImWchar> ranges;  // the atlas reads the ranges when it is built
-  ImFontGlyphRangesBuilder builder;
-  builder.AddText(kChineseTexts);
-  builder.BuildRanges(&ranges);
   ImFontConfig config;
   config.MergeMode = true;
   config.OversampleH = 2;
-  if (!io.Fonts->AddFontFromFileTTF(kChineseFont.c_str(), kUiFontBakeSize, &config, ranges.Data))
+  if (!io.Fonts->AddFontFromFileTTF(kChineseFont.c_str(), kUiFontBakeSize, &config, kChineseRanges))
     log::warn("ui: {} could not be read: Chinese labels draw as '?'", kChineseFont.string());
 }
 

@@ -1,30 +1,38 @@
 #pragma once
-// A behaviour of which one lives at a time: a second one created while the first exists
-// destroys its own scene object. Instance() does not create one.
+// A behaviour of which one lives at a time in a run: a second one created while the first
+// exists destroys its own scene object. Instance() does not create one. The one is kept per
+// runtime, so two runs in one process each have their own.
 
 #include "platform/scene/behaviour.h"
 #include "platform/scene/scene_runtime.h"
+#include "platform/scene/service.h"
 
 namespace hw::util {
 
 template <class T>
 class StageSingleton : public scene::Behaviour {
  public:
-  static T* Instance() { return instance_; }
+  static T* Instance(const scene::SceneRuntime& runtime) {
+    const Slot* slot = runtime.service<Slot>();
+    return slot ? slot->instance : nullptr;
+  }
 
   void onCreated() override {
-    if (instance_) {
+    Slot& slot = runtime().emplaceService<Slot>();
+    if (slot.instance) {
       runtime().destroy(&object());
       return;
     }
-    instance_ = static_cast<T*>(this);
+    slot.instance = static_cast<T*>(this);
   }
   void onDestroyed() override {
-    if (instance_ == this) instance_ = nullptr;
+    if (Slot* slot = runtime().service<Slot>(); slot && slot->instance == this) slot->instance = nullptr;
   }
 
  private:
-  static inline T* instance_ = nullptr;
+  struct Slot : scene::Service {
+    T* instance = nullptr;
+  };
 };
 
 }  // namespace hw::util

@@ -38,20 +38,31 @@ class Stage : public StageSingleton<Stage> {
 using StageSingletonTest = testing::SceneFixture;
 
 TEST_F(StageSingletonTest, ASecondOneRemovesItsOwnObject) {
-  EXPECT_EQ(Stage::Instance(), nullptr);
+  EXPECT_EQ(Stage::Instance(rt()), nullptr);
   Stage& first = rt().createObject("First").addComponent<Stage>();
-  EXPECT_EQ(Stage::Instance(), &first);
+  EXPECT_EQ(Stage::Instance(rt()), &first);
   scene::SceneObject& second = rt().createObject("Second");
   second.addComponent<Stage>();
-  EXPECT_EQ(Stage::Instance(), &first);
+  EXPECT_EQ(Stage::Instance(rt()), &first);
   frame();
   EXPECT_EQ(rt().findByName("Second"), nullptr);
   EXPECT_NE(rt().findByName("First"), nullptr);
   rt().destroyNow(&first.object());
-  EXPECT_EQ(Stage::Instance(), nullptr);
+  EXPECT_EQ(Stage::Instance(rt()), nullptr);
   Stage& third = rt().createObject("Third").addComponent<Stage>();
-  EXPECT_EQ(Stage::Instance(), &third);
+  EXPECT_EQ(Stage::Instance(rt()), &third);
   rt().destroyNow(&third.object());
+}
+
+TEST_F(StageSingletonTest, EachRunHasItsOwn) {
+  scene::SceneRuntime other;
+  game::prepareRuntime(other);
+  Stage& mine = rt().createObject("Mine").addComponent<Stage>();
+  Stage& theirs = other.createObject("Theirs").addComponent<Stage>();
+  other.runFrame(0.02f);
+  EXPECT_EQ(Stage::Instance(rt()), &mine);
+  EXPECT_EQ(Stage::Instance(other), &theirs);
+  EXPECT_NE(other.findByName("Theirs"), nullptr) << "the first of its own run stays";
 }
 
 class EventCenterTest : public ::testing::Test {

@@ -10,9 +10,8 @@ namespace hw::audio {
 
 Mixer* SoundSource::mixer() const {
   Mixer* m = runtime().service<Mixer>();
-  static bool warned = false;
-  if (!m && !warned) {
-    warned = true;
+  if (!m && !warnedNoMixer_) {
+    warnedNoMixer_ = true;
     log::warn("a SoundSource on '{}' has no sound mixer to play on; install one with runtime.emplaceService<hw::audio::Mixer>(...)",
               object().path());
   }

@@ -38,6 +38,7 @@ class SoundSource : public scene::Component {
 
  private:
   Mixer* mixer() const;
+  mutable bool warnedNoMixer_ = false;  // the set-up fault is said once per source, not every play
 };
 
 }  // namespace hw::audio
