@@ -11,7 +11,7 @@
 #include "platform/physics/capsule_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
-#include "player/player_behaviour.h"
+#include "common/goat_rig.h"
 #include "police/police_common.h"
 
 namespace hw::police {
@@ -42,7 +42,7 @@ void policeshootscript::frameStep() {
 
 void policeshootscript::shoot() {
   scene::SceneObject* goat = pl.get();
-  auto* body = goat ? goat->component<player::PlayerBehaviour>() : nullptr;
+  auto* body = goat ? goat->component<common::GoatBody>() : nullptr;
   if (!body) {
     // A scene without a goat body: nothing to shoot at, and nothing will appear later to aim at.
     log::warn("policeshootscript on '{}': no goat tagged \"Player\" with a PlayerBehaviour; it stops shooting",

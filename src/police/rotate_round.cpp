@@ -6,9 +6,8 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
-#include "player/camera_behaviour.h"
-#include "player/controller.h"
-#include "player/player_behaviour.h"
+#include "common/goat_rig.h"
+#include "player/player_behaviour.h"  // the scene-set pbb field
 #include "police/police_common.h"
 
 namespace hw::police {
@@ -62,17 +61,17 @@ void Rotate_Round::strike(scene::SceneObject& target) {
   playState(&object(), "attack");
   if (!hey) {
     hey = true;
-    if (auto* body = target.component<player::PlayerBehaviour>(); body && body->life > 0.0f) body->life -= 1.0f;
+    if (auto* body = target.component<common::GoatBody>(); body && body->life > 0.0f) body->life -= 1.0f;
     callLater("HeyCheck", kStrikeCooldown);
   }
-  const auto* input = target.component<player::Controller>();
+  const auto* input = target.component<common::GoatStick>();
   const float x = input ? input->xAxis : 0.0f;
   const float y = input ? input->yAxis : 0.0f;
   const bool standing = x < kStillAxis && y < kStillAxis && x > -kStillAxis && y > -kStillAxis;
   const scene::SceneObject* modelObject = goat.get();
   auto* model = modelObject ? modelObject->component<animation::AnimationController>() : nullptr;
   const bool attacking = model && model->currentState(0) == "attack";
-  auto* camera = target.component<player::CameraBehaviour>();
+  auto* camera = target.component<common::GoatCamera>();
   if (standing && !attacking) {
     if (model) model->play("react");
     if (camera) camera->maxDistance = kFlinchCamera;

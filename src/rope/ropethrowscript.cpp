@@ -17,6 +17,7 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
 #include "player/camera_behaviour.h"
+#include "player/player_behaviour.h"
 #include "city/ai_vehicle.h"
 #include "city/bike_components.h"
 #include "city/bike_control.h"

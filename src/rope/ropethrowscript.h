@@ -12,7 +12,6 @@
 #include "platform/physics/physics_world.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
-#include "player/player_behaviour.h"
 #include "rope/coin_awards.h"
 #include "common/target_tags.h"
 
@@ -22,6 +21,9 @@
 
 namespace hw::graphics {
 class LineShape;
+}
+namespace hw::player {
+class PlayerBehaviour;
 }
 
 namespace hw::rope {

@@ -1,6 +1,7 @@
 #include "rope/ropethrowscript.h"
 
 #include "common/saved_keys.h"
+#include "player/player_behaviour.h"
 #include "platform/audio/sound_source.h"
 #include "platform/graphics/line_shape.h"
 #include "platform/input/key_codes.h"
