@@ -10,9 +10,9 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/web/web_client.h"
 #include "game/game_classes.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,9 +37,6 @@ class AdvertWorld {
                        host::HostAnswers answers = {}) {
     log::setConsoleEnabled(false);
     log::clearCaptured();
-    static int counter = 0;
-    settingsFile_ = std::filesystem::temp_directory_path() /
-                    ("hw_adverts_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".json");
     std::ofstream(settingsFile_) << settingsJson;
     scene::SceneRuntime::Options o;
     o.contentDir = HW_SOURCE_CONTENT_DIR;
@@ -56,11 +53,6 @@ class AdvertWorld {
     quick.totalTimeoutMs = 1500;
     rt_->emplaceService<web::WebClient>().setDefaultOptions(quick);
   }
-  ~AdvertWorld() {
-    rt_.reset();
-    std::filesystem::remove(settingsFile_);
-  }
-
   scene::SceneRuntime& rt() { return *rt_; }
   host::HostBridge& host() { return *host_; }
   web::WebClient& web() { return *rt_->service<web::WebClient>(); }
@@ -95,8 +87,9 @@ class AdvertWorld {
   adverts::ADManager* manager() { return adverts::ADManager::instance(*rt_); }
 
  private:
-  std::filesystem::path settingsFile_;
-  std::unique_ptr<scene::SceneRuntime> rt_;
+  TempDir dir_{"hornwild-adverts"};
+  std::filesystem::path settingsFile_ = dir_ / "settings.json";
+  std::unique_ptr<scene::SceneRuntime> rt_;  // goes before the folder that holds its settings
   host::HostBridge* host_ = nullptr;
 };
 

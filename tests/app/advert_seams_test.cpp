@@ -4,6 +4,8 @@
 // when the clock is outside working hours.
 
 #include "platform/web/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,16 +29,11 @@ namespace fs = std::filesystem;
 class AdvertSeamsTest : public ::testing::Test {
  protected:
   AdvertSeamsTest() {
-    dir_ = fs::temp_directory_path() /
-           ("hw_advert_seams_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_.keepOnFailure();
     // The manager is spawned on frame 0; its grace period ends 1.5 s later, at frame 90.
     write("tap.input", "120 tap Mouse0\n");
     write("host.json", R"({"answers": [{"method": "HomePage", "log": "seam host saw HomePage"}]})");
   }
-  ~AdvertSeamsTest() override { if (!HasFailure()) fs::remove_all(dir_); }
 
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
@@ -69,13 +66,7 @@ class AdvertSeamsTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::vector<nlohmann::json> trace() {
-    std::vector<nlohmann::json> events;
-    std::ifstream in(dir_ / "trace.jsonl");
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) events.push_back(nlohmann::json::parse(line));
-    return events;
-  }
+  std::vector<nlohmann::json> trace() { return testing::readTrace(dir_ / "trace.jsonl"); }
 
   std::vector<std::string> menuRun(const std::string& clock, std::vector<std::string> extra = {},
                                    const std::string& input = "tap.input", const std::string& frames = "180") {
@@ -96,7 +87,7 @@ class AdvertSeamsTest : public ::testing::Test {
     return false;
   }
 
-  fs::path dir_;
+  testing::TempDir dir_{"hornwild-advert-seams"};
 };
 
 TEST_F(AdvertSeamsTest, OpenScreenAdvertOnlyOutsideWorkingHours) {

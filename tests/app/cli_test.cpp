@@ -4,6 +4,7 @@
 #include "common/saved_keys.h"
 #include "platform/store/settings_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/trace_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -124,16 +125,9 @@ TEST_F(CliTest, RunEarningsAreResetWhenTheGameQuits) {
   // The run did earn: without that, the resets below would hold with no reset at all.
   int earnedCoins = 0;
   double raisedCrime = 0.0;
-  const std::string lines = readBytes(trace);
-  size_t pos = 0;
-  while (pos < lines.size()) {
-    size_t end = lines.find('\n', pos);
-    if (end == std::string::npos) end = lines.size();
-    const auto line = nlohmann::json::parse(lines.substr(pos, end - pos), nullptr, false);
-    pos = end + 1;
-    if (line.is_discarded() || line.value("event", "") != "store_write") continue;
-    if (line.value("key", "") == "GameCoins") earnedCoins = std::max(earnedCoins, line.value("value", 0));
-    if (line.value("key", "") == "crimeRate") raisedCrime = std::max(raisedCrime, line.value("value", 0.0));
+  for (const nlohmann::json& e : testing::eventsWhere(testing::readTrace(trace), "store_write")) {
+    if (e.value("key", "") == "GameCoins") earnedCoins = std::max(earnedCoins, e.value("value", 0));
+    if (e.value("key", "") == "crimeRate") raisedCrime = std::max(raisedCrime, e.value("value", 0.0));
   }
   EXPECT_GT(earnedCoins, 0) << "the demo's kill pays coins";
   EXPECT_GT(raisedCrime, 0.5) << "the kill raises the crime rate seeded at 0.5";

@@ -3,7 +3,8 @@
 // through the trace, as a bug report would be.
 #include "app/game.h"
 #include "common/saved_keys.h"
-#include "support/world.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,18 +3,17 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/math/math.h"
 #include "platform/scene/scene_object.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 
 namespace hw {
 namespace {
 
 TEST(GoatWalkRun, TheGameplayGoatsLegsSwingWhileItWalks) {
-  auto dir = std::filesystem::temp_directory_path() / ("hw_goat_walk_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const testing::TempDir dir("hornwild-goat-walk");
   app::GameOptions o;
   o.headless = true;
   o.scene = "Gameplay";
@@ -55,7 +54,6 @@ TEST(GoatWalkRun, TheGameplayGoatsLegsSwingWhileItWalks) {
   // The hoof, under the knee under the leg, swings along: forward or back by a good step.
   EXPECT_GT(std::abs((hoof->position() - model->position()).z - hoofEarly.z), 0.1f);
   game.shutdown();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // goat's attack knocks him down; the HUD's clearing button then ends the episode.
 #include "app/game.h"
 #include "common/saved_keys.h"
-#include "support/world.h"
 #include "support/demo_run.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

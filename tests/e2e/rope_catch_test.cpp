@@ -2,8 +2,9 @@
 // it looks at. Read back through the trace, as a bug report would be.
 #include "app/game.h"
 #include "platform/scene/scene_object.h"
-#include "support/world.h"
 #include "support/demo_run.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

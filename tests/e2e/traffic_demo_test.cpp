@@ -4,32 +4,20 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
 #include "support/demo_run.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
-
-#include <unistd.h>
 
 namespace hw {
 namespace {
 
-std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) events.push_back(nlohmann::json::parse(line));
-  return events;
-}
-
 TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
-  auto dir = std::filesystem::temp_directory_path() / ("hw_traffic_demo_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const app::GameOptions o = testing::headlessPlayRun(dir, "traffic_demo.input");
+  const testing::TempDir dir("hornwild-traffic-demo");
+  const app::GameOptions o = testing::headlessPlayRun(dir.path(), "traffic_demo.input");
 
   math::Vec3 heldAt{0.0f};
   float droveOn = 0.0f;
@@ -53,7 +41,7 @@ TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
   EXPECT_GT(droveOn, 3.0f) << "the released car did not drive on";
   EXPECT_TRUE(riderHidden) << "the bike's rider is still seated";
 
-  const auto events = readTrace(*o.trace);
+  const auto events = testing::readTrace(*o.trace);
   std::vector<int> coins;
   std::vector<double> crime;
   std::vector<long long> coinFrames, crimeFrames;
@@ -81,7 +69,6 @@ TEST(TrafficDemoRun, RopesACarLetsItDriveOnThenRopesABike) {
   EXPECT_LT(coinFrames[0], 420);       // the car before the release
   EXPECT_GT(coinFrames[1], 420);       // the bike after it
   EXPECT_TRUE(riderCopy) << "no ragdoll copy of the rider when the bike was caught";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

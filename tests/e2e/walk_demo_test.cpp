@@ -7,18 +7,16 @@
 #include "player/player_behaviour.h"
 #include "player/weapon_base.h"
 #include "support/demo_run.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <vector>
-
-#include <unistd.h>
 
 namespace hw {
 namespace {
@@ -26,14 +24,6 @@ namespace {
 constexpr float kDelta = 1.0f / 60.0f;
 constexpr int kFrames = 1800;
 constexpr int kJetFrame = 860;  // the script's "down J"
-
-std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) events.push_back(nlohmann::json::parse(line));
-  return events;
-}
 
 struct Sample {
   math::Vec3 position;
@@ -49,10 +39,8 @@ struct Sample {
 class WalkDemoRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::filesystem::temp_directory_path() / ("hw_walk_demo_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    const app::GameOptions o = testing::headlessPlayRun(dir_, "walk_demo.input");
+    const testing::TempDir dir("hornwild-walk-demo");
+    const app::GameOptions o = testing::headlessPlayRun(dir.path(), "walk_demo.input");
     samples_ = new std::vector<Sample>();
     {
       app::Game game(o);
@@ -73,12 +61,11 @@ class WalkDemoRun : public ::testing::Test {
       }
       game.shutdown();
     }
-    events_ = new std::vector<nlohmann::json>(readTrace(*o.trace));
+    events_ = new std::vector<nlohmann::json>(testing::readTrace(*o.trace));
   }
   static void TearDownTestSuite() {
     delete samples_;
     delete events_;
-    std::filesystem::remove_all(dir_);
   }
   static const Sample& at(int frame) { return samples_->at(static_cast<size_t>(frame)); }
   static float speedBetween(int a, int b) {
@@ -93,7 +80,6 @@ class WalkDemoRun : public ::testing::Test {
     return calls;
   }
 
-  static inline std::filesystem::path dir_;
   static inline std::vector<Sample>* samples_ = nullptr;
   static inline std::vector<nlohmann::json>* events_ = nullptr;
 };

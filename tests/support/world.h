@@ -14,6 +14,7 @@
 #include "platform/scene/scene_runtime.h"
 #include "support/scene_fixture.h"
 #include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,20 +29,6 @@
 #include <vector>
 
 namespace hw::testing {
-
-
-/// Reads a JSON-lines trace; a line that does not parse fails the test that reads it.
-inline std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
-    EXPECT_FALSE(e.is_discarded()) << file.string() << ": not JSON: " << line;
-    if (!e.is_discarded()) events.push_back(std::move(e));
-  }
-  return events;
-}
 
 /// Records a runtime's trace to a file and reads it back by kind of event.
 class Recorder {
@@ -59,11 +46,7 @@ class Recorder {
   /// Events named `event` whose `field` (when given) equals `value`.
   std::vector<nlohmann::json> where(std::string_view event, std::string_view field = {},
                                     const nlohmann::json& value = nullptr) const {
-    std::vector<nlohmann::json> out;
-    for (nlohmann::json& e : events())
-      if (e.value("event", "") == event && (field.empty() || (e.contains(field) && e[std::string(field)] == value)))
-        out.push_back(std::move(e));
-    return out;
+    return eventsWhere(events(), event, field, value);
   }
   std::vector<nlohmann::json> delayedCalls(std::string_view operation) const {
     return where("delayed_call", "operation", std::string(operation));

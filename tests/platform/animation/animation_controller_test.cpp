@@ -5,8 +5,8 @@
 #include "platform/platform_services.h"
 #include "platform/scene/class_builder.h"
 #include "support/platform_fixture.h"
+#include "support/temp_dir.h"
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -366,20 +366,16 @@ TEST_F(AnimationControllerTest, SpawnedCopiesRunTheirOwnMachines) {
 // Data files live in content/animations/ of the runtime's content folder.
 class AnimationFileTest : public ::testing::Test {
  protected:
-  AnimationFileTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("hw_anim_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+  AnimationFileTest() {
     std::filesystem::create_directories(dir_ / "animations");
     log::setConsoleEnabled(false);
     log::clearCaptured();
   }
-  ~AnimationFileTest() override { std::filesystem::remove_all(dir_); }
 
   void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / "animations" / name) << text; }
   std::unique_ptr<scene::SceneRuntime> runtime() {
     scene::SceneRuntime::Options o;
-    o.contentDir = dir_;
+    o.contentDir = dir_.path();
     auto rt = std::make_unique<scene::SceneRuntime>(o);
     platform::installPlatformServices(*rt);
     return rt;
@@ -391,7 +387,7 @@ class AnimationFileTest : public ::testing::Test {
     return c;
   }
 
-  std::filesystem::path dir_;
+  hw::testing::TempDir dir_{"hornwild-animations"};
 };
 
 TEST_F(AnimationFileTest, ReadsTheNamedFileOncePerRuntime) {

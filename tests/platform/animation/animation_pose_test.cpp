@@ -5,11 +5,11 @@
 #include "platform/platform_services.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -96,20 +96,16 @@ TEST(ClipSampling, BadClipsAreClearErrors) {
 // Rig / Hips / { LegLeft, LegRight, Spine / Neck / Head }.
 class PoseTest : public ::testing::Test {
  protected:
-  PoseTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("hw_pose_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+  PoseTest() {
     std::filesystem::create_directories(dir_ / "animations" / "clips");
     log::setConsoleEnabled(false);
     log::clearCaptured();
     scene::SceneRuntime::Options o;
-    o.contentDir = dir_;
+    o.contentDir = dir_.path();
     rt_ = std::make_unique<scene::SceneRuntime>(o);
     platform::registerPlatformClasses(rt_->classes());
     platform::installPlatformServices(*rt_);
   }
-  ~PoseTest() override { std::filesystem::remove_all(dir_); }
 
   void writeClip(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / "animations" / "clips" / (name + ".json")) << text;
@@ -148,7 +144,7 @@ class PoseTest : public ::testing::Test {
     return x > 180.0f ? x - 360.0f : x;
   }
 
-  std::filesystem::path dir_;
+  hw::testing::TempDir dir_{"hornwild-pose"};
   std::unique_ptr<scene::SceneRuntime> rt_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/audio/synth_clips.h"
 #include "platform/audio/wav_reader.h"
 #include "platform/log/log.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 namespace hw::audio {
 namespace {
@@ -94,18 +94,14 @@ TEST(WavReader, MissingFileIsAnError) {
 
 class SoundLibraryTest : public ::testing::Test {
  protected:
-  SoundLibraryTest()
-      : dir_(std::filesystem::temp_directory_path() / ("hw_sounds_" + std::to_string(::getpid()) + "_" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(dir_);
+  SoundLibraryTest() {
     log::setConsoleEnabled(false);
     log::clearCaptured();
   }
-  ~SoundLibraryTest() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir_ / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  std::filesystem::path dir_;
+  hw::testing::TempDir dir_{"hornwild-sounds"};
 };
 
 TEST_F(SoundLibraryTest, LoadsFilesAndFallsBackToBuiltInsOnDamage) {
@@ -113,7 +109,7 @@ TEST_F(SoundLibraryTest, LoadsFilesAndFallsBackToBuiltInsOnDamage) {
   auto damaged = wav({1, 2, 3});
   damaged.resize(damaged.size() - 2);
   write("hit.wav", damaged);
-  SoundLibrary lib(dir_);
+  SoundLibrary lib(dir_.path());
   EXPECT_TRUE(log::captured("hit.wav"));
   EXPECT_TRUE(log::captured("truncated file"));
   auto hit = lib.clip("hit");

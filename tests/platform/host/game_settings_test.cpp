@@ -3,32 +3,27 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace hw::host {
 namespace {
 
 class GameSettingsTest : public ::testing::Test {
  protected:
-  GameSettingsTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("hw_settings_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(dir_);
+  GameSettingsTest() {
     log::setConsoleEnabled(false);
     log::clearCaptured();
   }
-  ~GameSettingsTest() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path write(const std::string& text) {
     std::ofstream(dir_ / "settings.json") << text;
     return dir_ / "settings.json";
   }
-  std::filesystem::path dir_;
+  hw::testing::TempDir dir_{"hornwild-settings"};
 };
 
 TEST_F(GameSettingsTest, ShippedSettingsHoldEveryKey) {

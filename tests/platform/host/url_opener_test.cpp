@@ -4,6 +4,8 @@
 #include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/scene/scene_runtime.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,16 +15,9 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace hw::host {
 namespace {
-
-std::filesystem::path tempPath(const std::string& what) {
-  return std::filesystem::temp_directory_path() /
-         ("hw_host_" + std::to_string(::getpid()) + "_" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + what);
-}
 
 TEST(Url, SchemeRules) {
   struct Case {
@@ -69,29 +64,21 @@ TEST(Url, PercentEncoding) {
 
 class UrlOpenerTest : public ::testing::Test {
  protected:
-  UrlOpenerTest() : trace_(tempPath("trace.jsonl")) {
+  UrlOpenerTest() {
     log::setConsoleEnabled(false);
     log::clearCaptured();
     rt_.trace().open(trace_.string());
   }
-  ~UrlOpenerTest() override {
-    rt_.trace().close();
-    std::filesystem::remove(trace_);
-  }
+  ~UrlOpenerTest() override { rt_.trace().close(); }
 
   std::vector<nlohmann::json> hostCalls() {
     rt_.trace().close();
-    std::vector<nlohmann::json> out;
-    std::ifstream in(trace_);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j["event"] == "host_call") out.push_back(j);
-    }
-    return out;
+    return hw::testing::eventsWhere(hw::testing::readTrace(trace_), "host_call");
   }
 
+  hw::testing::TempDir dir_{"hornwild-host"};
   scene::SceneRuntime rt_;
-  std::filesystem::path trace_;
+  std::filesystem::path trace_ = dir_ / "trace.jsonl";
 };
 
 TEST_F(UrlOpenerTest, OncePerRuntimeAndHeadlessByDefault) {
@@ -122,8 +109,8 @@ TEST_F(UrlOpenerTest, EveryCallIsTracedAndLogged) {
 }
 
 TEST_F(UrlOpenerTest, LauncherGetsTheUrlAsOneArgumentWithoutAShell) {
-  const auto script = tempPath("launcher.sh");
-  const auto out = tempPath("args.txt");
+  const auto script = dir_ / "launcher.sh";
+  const auto out = dir_ / "args.txt";
   {
     std::ofstream s(script);
     s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".part'\nmv '" << out.string() << ".part' '"
@@ -134,7 +121,7 @@ TEST_F(UrlOpenerTest, LauncherGetsTheUrlAsOneArgumentWithoutAShell) {
   o.setLaunchBrowser(true);
   o.setLauncher(script.string());
   // Shell syntax in a URL stays text: a shell would run the touch.
-  const std::string url = "https://example.com/a;touch${IFS}" + tempPath("pwned").string() + "&b=$(id)|`id`";
+  const std::string url = "https://example.com/a;touch${IFS}" + (dir_ / "pwned").string() + "&b=$(id)|`id`";
   ASSERT_TRUE(o.open(url));
   // Waits for the child to write its file (bounded); speed is not what is tested.
   for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -144,10 +131,8 @@ TEST_F(UrlOpenerTest, LauncherGetsTheUrlAsOneArgumentWithoutAShell) {
   std::getline(in, arg);
   EXPECT_EQ(count, "1");
   EXPECT_EQ(arg, url);
-  EXPECT_FALSE(std::filesystem::exists(tempPath("pwned")));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
   EXPECT_EQ(hostCalls().at(0)["opened"], true);
-  std::filesystem::remove(script);
-  std::filesystem::remove(out);
 }
 
 TEST_F(UrlOpenerTest, MissingLauncherIsAnErrorNotACrash) {

@@ -6,11 +6,9 @@
 #include "platform/nav/nav_area.h"
 #include "platform/physics/box_shape.h"
 #include "support/platform_fixture.h"
-
-#include <unistd.h>
+#include "support/temp_dir.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -29,14 +27,6 @@ constexpr float kKerb = 0.15f;
 constexpr float kRoadHalf = 5.0f;
 constexpr float kCrossingMinX = 8.0f, kCrossingMaxX = 12.0f;
 
-std::filesystem::path freshDir() {
-  static std::atomic<int> n{0};
-  auto d = std::filesystem::temp_directory_path() /
-           ("hw_nav_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-  std::filesystem::remove_all(d);
-  return d;
-}
-
 class NavMeshTest : public testing::PlatformFixture {
  protected:
   NavMeshTest() {
@@ -44,7 +34,6 @@ class NavMeshTest : public testing::PlatformFixture {
     log::clearCaptured();
     nav().setCacheDir(cacheDir_);
   }
-  ~NavMeshTest() override { std::filesystem::remove_all(cacheDir_); }
 
   NavMeshService& nav() { return *rt().service<NavMeshService>(); }
 
@@ -88,7 +77,8 @@ class NavMeshTest : public testing::PlatformFixture {
     return limit;
   }
 
-  std::filesystem::path cacheDir_ = freshDir();
+  hw::testing::TempDir scratch_{"hornwild-nav"};
+  std::filesystem::path cacheDir_ = scratch_ / "cache";  // made by the service when it first writes
 };
 
 TEST_F(NavMeshTest, BuildsTheStreetWithItsAreasAndNoRoof) {

@@ -3,12 +3,12 @@
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
 #include "support/platform_fixture.h"
+#include "support/temp_dir.h"
 
 #include <fstream>
 #include <regex>
 #include <sstream>
 
-#include <unistd.h>
 
 namespace hw::scene {
 namespace {
@@ -170,13 +170,13 @@ TEST_F(SceneLoaderTest, TreesDeeperThanTheLimitAreRefusedWithoutExhaustingTheSta
 }
 
 TEST(ResourceTemplates, AResourceThatCopiesItselfNamesTheChain) {
-  const auto dir = std::filesystem::temp_directory_path() / ("hw_cycle_" + std::to_string(::getpid()));
+  const hw::testing::TempDir dir("hornwild-cycle");
   std::filesystem::create_directories(dir / "resources");
   std::ofstream(dir / "resources" / "a.json") << R"({"name": "A", "children": [{"name": "viaB", "from": "b"}]})";
   std::ofstream(dir / "resources" / "b.json") << R"({"name": "B", "children": [{"name": "viaA", "from": "a"}]})";
   std::ofstream(dir / "resources" / "self.json") << R"({"name": "S", "children": [{"name": "me", "from": "self"}]})";
   SceneRuntime::Options o;
-  o.contentDir = dir;
+  o.contentDir = dir.path();
   SceneRuntime rt(o);
   std::string error;
   EXPECT_EQ(rt.resourceTemplate("a", &error), nullptr);
@@ -185,18 +185,17 @@ TEST(ResourceTemplates, AResourceThatCopiesItselfNamesTheChain) {
   EXPECT_NE(error.find("(self -> self)"), std::string::npos) << error;
   EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "X", "from": "b"}]})", "s.json", "S"));
   EXPECT_NE(rt.lastLoadError().find("contains a copy of itself (b -> a -> b)"), std::string::npos) << rt.lastLoadError();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SceneBuildList, LoadsScenesByNameAndBuildIndex) {
   // The game's own scenes need its classes; this runtime has the platform's only.
-  const auto dir = std::filesystem::temp_directory_path() / ("hw_build_" + std::to_string(::getpid()));
+  const hw::testing::TempDir dir("hornwild-build-list");
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "scenes" / "build.json") << R"({"scenes": ["First", "Second"]})";
   std::ofstream(dir / "scenes" / "First.json") << R"({"objects": [{"name": "A"}]})";
   std::ofstream(dir / "scenes" / "Second.json") << R"({"objects": []})";
   SceneRuntime::Options o;
-  o.contentDir = dir;
+  o.contentDir = dir.path();
   SceneRuntime rt(o);
   ASSERT_EQ(rt.buildScenes().size(), 2u);
   EXPECT_EQ(rt.buildScenes()[0], "First");
@@ -207,7 +206,6 @@ TEST(SceneBuildList, LoadsScenesByNameAndBuildIndex) {
   EXPECT_FALSE(rt.loadSceneNow("NoSuchScene"));
   EXPECT_NE(rt.lastLoadError().find("no such scene file"), std::string::npos);
   EXPECT_EQ(rt.sceneName(), "First");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/scene/class_builder.h"
 #include "support/platform_fixture.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace hw::scene {
 namespace {
@@ -360,8 +360,7 @@ TEST(SceneRuntimeHooks, RunClassByClassInRegistrationOrderThenCreationOrder) {
 }
 
 TEST(SceneRuntimeHooks, TwoRuntimesShareNoObjectsClassesOrTrace) {
-  const auto dir = std::filesystem::temp_directory_path() / ("hw_two_runtimes_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const hw::testing::TempDir dir("hornwild-two-runtimes");
   SceneRuntime one, two;
   one.classes().add<Recorder>();
   ASSERT_TRUE(one.trace().open((dir / "one.jsonl").string()));
@@ -402,7 +401,6 @@ TEST(SceneRuntimeHooks, TwoRuntimesShareNoObjectsClassesOrTrace) {
   EXPECT_NE(lines("two.jsonl").find("object_spawned"), std::string::npos);
   EXPECT_EQ(lines("one.jsonl").find("OnlyInTwo"), std::string::npos);
   EXPECT_EQ(lines("one.jsonl").find("object_spawned"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
