@@ -6,7 +6,6 @@
 #include "city/traffic_lanes.h"
 #include "city/vehicle_control.h"
 #include "platform/graphics/line_shape.h"
-#include "platform/input/input.h"
 #include "platform/input/key_codes.h"
 #include "platform/log/log.h"
 #include "platform/physics/box_shape.h"
@@ -15,6 +14,7 @@
 #include "player/camera_behaviour.h"
 #include "player/player_behaviour.h"
 #include "rope/ropethrowscript.h"
+#include "support/held_input.h"
 #include "support/scene_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <set>
 
 namespace hw::city {
 namespace {
@@ -202,15 +201,6 @@ TEST_F(TrafficTest, TheFirstDriverToSeeTheBlastFlagClearsIt) {
   EXPECT_FALSE(log::captured("Second"));
 }
 
-// Holds the keys a test names, every frame.
-class HeldKeys : public input::InputSource {
- public:
-  void poll(long long, input::InputFrame& frame) override {
-    for (int k : keys) frame.press(k);
-  }
-  std::set<int> keys;
-};
-
 TEST_F(TrafficTest, ARopedCarRollsToAHaltAndDrivesOnWhenReleased) {
   // The goat beside the lane, looking across it.
   SceneObject& goat = rt().createObject("Player");
@@ -233,28 +223,24 @@ TEST_F(TrafficTest, ARopedCarRollsToAHaltAndDrivesOnWhenReleased) {
     g.parse(nlohmann::json::parse(R"({"lanes": [{"from": [0, 0, 0], "to": [0, 0, 190], "next": [0]}]})"), error);
     return g;
   }());
-  HeldKeys keys;
-  rt().input().addSource(&keys);
+  testing::HeldInput keys(rt().input());
 
   SceneObject& c = car(5.0f);
-  for (int i = 0; i < 400 && !rope.cancelpull; ++i) {  // K held until the car crosses the aim
-    keys.keys = {input::kK};
-    frame();
-  }
-  keys.keys.clear();
+  keys.hold(input::kK);  // until the car crosses the aim
+  for (int i = 0; i < 400 && !rope.cancelpull; ++i) frame();
+  keys.release(input::kK);
   ASSERT_TRUE(rope.cancelpull);
   EXPECT_EQ(rope.centerHit.object(), &c);
   EXPECT_GT(speed(c), 5.0f);
   seconds(4.0f);
   EXPECT_LT(std::abs(speed(c)), 0.3f);  // held: it rolled to a halt
 
-  keys.keys = {input::k1};
+  keys.hold(input::k1);
   frame();
-  keys.keys.clear();
+  keys.release(input::k1);
   EXPECT_FALSE(rope.cancelpull);
   seconds(4.0f);
   EXPECT_GT(speed(c), 5.0f);  // released: it drives on
-  rt().input().removeSource(&keys);
 }
 
 }  // namespace

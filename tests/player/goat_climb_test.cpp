@@ -33,7 +33,7 @@ class GoatClimbTest : public GoatFixture {
 
 TEST_F(GoatClimbTest, HoldingJumpAtAClimbableLedgeCarriesTheGoatUpAlongThePath) {
   wall(1.6f, "Climbable");
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   step();
   EXPECT_TRUE(body->climbHit);
   EXPECT_TRUE(body->climbing);
@@ -48,7 +48,7 @@ TEST_F(GoatClimbTest, HoldingJumpAtAClimbableLedgeCarriesTheGoatUpAlongThePath) 
   EXPECT_FLOAT_EQ(path.points[1].z, 1.0f);
   EXPECT_FLOAT_EQ(path.pointsTime[1], 1.0f);
   EXPECT_FLOAT_EQ(path.pointsTime[2], 1.0f);
-  in.held.erase(input::kSpace);
+  in.release(input::kSpace);
   for (int i = 0; i < 600 && (path.play || body->playerAnimator->isInState("Climb")); ++i) step();
   EXPECT_FALSE(path.play);
   EXPECT_EQ(path.state, 0);
@@ -69,7 +69,7 @@ class GoatLedgeTest : public GoatClimbTest, public ::testing::WithParamInterface
 
 TEST_P(GoatLedgeTest, OnlyAClimbableLedgeHigherThanOneStartsAClimb) {
   wall(GetParam().height, GetParam().tag);
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   step();
   EXPECT_EQ(body->climbHit, GetParam().climbHit);
   EXPECT_EQ(body->climbing, GetParam().climbing);
@@ -95,7 +95,7 @@ TEST_F(GoatClimbTest, WithoutTheJumpKeyOrAutomaticClimbNothingStarts) {
 
 TEST_F(GoatClimbTest, WhileClimbingTheHandsReachForTheEdge) {
   wall(1.6f, "Climbable");
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   step();
   step(20);
   IKControl& ik = *body->ikControll;

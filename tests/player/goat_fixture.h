@@ -4,32 +4,16 @@
 // are tuned for).
 
 #include "platform/animation/animation_controller.h"
-#include "platform/input/input_source.h"
 #include "platform/physics/capsule_shape.h"
 #include "platform/physics/physics_body.h"
 #include "player/camera_behaviour.h"
 #include "player/controller.h"
 #include "player/player_behaviour.h"
 #include "player/transform_path_maker.h"
+#include "support/held_input.h"
 #include "support/scene_fixture.h"
 
-#include <array>
-#include <set>
-
 namespace hw::player::testing {
-
-/// Keys and axes a test sets; held keys stay down until released.
-class GoatInput : public input::InputSource {
- public:
-  void poll(long long, input::InputFrame& frame) override {
-    for (int k : held) frame.press(k);
-    for (int i = 0; i < input::kAxisCount; ++i) frame.axes[static_cast<size_t>(i)] = axes[static_cast<size_t>(i)];
-  }
-  void axis(input::Axis a, float v) { axes[static_cast<size_t>(a)] = v; }
-
-  std::set<int> held;
-  std::array<float, input::kAxisCount> axes{};
-};
 
 class GoatFixture : public hw::testing::SceneFixture {
  protected:
@@ -44,9 +28,7 @@ class GoatFixture : public hw::testing::SceneFixture {
       controller = goat->component<Controller>();
       rb = goat->component<physics::PhysicsBody>();
     }
-    rt().input().addSource(&in);
   }
-  ~GoatFixture() override { rt().input().removeSource(&in); }
   // A scene that does not load fails the test here rather than in the first step.
   void SetUp() override {
     ASSERT_NE(goat, nullptr) << "no object tagged Player in Gameplay";
@@ -59,9 +41,9 @@ class GoatFixture : public hw::testing::SceneFixture {
   void step(int n = 1) { frames(n, kDelta); }
   /// Holds `key` for one frame and lets go on the next.
   void tap(int key) {
-    in.held.insert(key);
+    in.hold(key);
     step();
-    in.held.erase(key);
+    in.release(key);
   }
   /// Frames until the goat stands on the ground in its on-foot state (at most `limit`).
   void settle(int limit = 120) {
@@ -74,7 +56,7 @@ class GoatFixture : public hw::testing::SceneFixture {
     return v;
   }
 
-  GoatInput in;
+  hw::testing::HeldInput in{rt().input()};
   scene::SceneObject* goat = nullptr;
   PlayerBehaviour* body = nullptr;
   CameraBehaviour* camera = nullptr;

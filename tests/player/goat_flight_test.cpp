@@ -21,7 +21,7 @@ class GoatFlightTest : public GoatFixture {
 TEST_F(GoatFlightTest, PhasesFollowTheDelayedCallsFromThePress) {
   ASSERT_FALSE(firesShown());
   ASSERT_TRUE(body->movement);
-  in.held.insert(input::kJ);
+  in.hold(input::kJ);
   step();
   const float t0 = now();
   EXPECT_TRUE(body->flynow);
@@ -52,12 +52,12 @@ TEST_F(GoatFlightTest, PhasesFollowTheDelayedCallsFromThePress) {
 }
 
 TEST_F(GoatFlightTest, ReleasingJEndsTheFirstHalfSecondAtOnce) {
-  in.held.insert(input::kJ);
+  in.hold(input::kJ);
   step();
   const float t0 = now();
   while (now() - t0 < 0.2f) step();
   EXPECT_TRUE(body->flyonce);
-  in.held.erase(input::kJ);
+  in.release(input::kJ);
   step();
   EXPECT_FALSE(body->flyonce);
   EXPECT_TRUE(body->flynow);

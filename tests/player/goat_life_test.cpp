@@ -85,9 +85,9 @@ TEST_F(GoatLifeTest, ARagdollDropsTheBonesOnPhysicsAndTheBodyFollowsTheHips) {
 TEST_F(GoatLifeTest, TheJumpKeyGetsTheGoatUpAndTheBlendHandsThePhysicsBack) {
   body->ToggleRagdoll();
   step(120);  // lie still
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   step();
-  in.held.erase(input::kSpace);
+  in.release(input::kSpace);
   ASSERT_EQ(body->ragdollState(), State::blendToAnim);
   const std::string getUp = body->playerAnimator->currentState(0);
   EXPECT_TRUE(getUp == "Get Up Front" || getUp == "Get Up Back") << getUp;

@@ -31,7 +31,7 @@ struct SpeedRow {
 class GoatSpeedTest : public GoatLocomotionTest, public ::testing::WithParamInterface<SpeedRow> {};
 
 TEST_P(GoatSpeedTest, TheStickMovesTheGoatAtItsSpeedAlongTheCamera) {
-  if (GetParam().run) in.held.insert(input::kLeftShift);
+  if (GetParam().run) in.hold(input::kLeftShift);
   in.axis(input::Axis::Horizontal, 1.0f);  // to the right: open street
   step(60);
   const math::Vec3 from = goat->position();
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Goat, GoatSpeedTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GoatLocomotionTest, TheRunKeyAtRestDoesNotRun) {
-  in.held.insert(input::kLeftShift);
+  in.hold(input::kLeftShift);
   step(60);
   EXPECT_NEAR(body->runKeyPressed, 1.0f, 1e-3f);
   EXPECT_FLOAT_EQ(body->goatanim->speed, 2.0f);
@@ -93,9 +93,9 @@ TEST_P(GoatJumpTest, AJumpReplacesTheVelocity) {
   in.axis(input::Axis::Vertical, GetParam().stick);
   step(30);
   settle();
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   step();
-  in.held.erase(input::kSpace);
+  in.release(input::kSpace);
   const scene::SceneObject& t = *body->transformToRotate;
   const math::Vec3 v = rb->velocity();
   // The same frame's extra gravity (10 per second squared) follows the jump.
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Goat, GoatJumpTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GoatLocomotionTest, AHeldJumpKeyJumpsAgainOnEachLanding) {
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   int takeOffs = 0;
   bool wasUp = false;
   for (int i = 0; i < 240; ++i) {
@@ -146,7 +146,7 @@ TEST_F(GoatLocomotionTest, ALowCeilingKeepsTheGoatCrouchedAndTheJumpKeyCannotSta
   EXPECT_TRUE(body->crouch);
   tap(input::kC);
   EXPECT_TRUE(body->crouch) << "the crouch key under a ceiling keeps it crouched";
-  in.held.insert(input::kSpace);
+  in.hold(input::kSpace);
   step(60);
   EXPECT_TRUE(body->crouch);
   EXPECT_NEAR(body->_capsuleSize, body->crouchHeight, 0.01f);

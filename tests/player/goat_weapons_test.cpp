@@ -127,10 +127,10 @@ TEST_F(GoatWeaponsTest, TwoSlotKeysInOneFrameSelectTheLaterOne) {
   touch(spawnWeapon("weapons/pistol", "Pistol"));
   touch(spawnWeapon("weapons/rifle", "Rifle"));
   touch(spawnWeapon("weapons/pistol", "Spare"));
-  in.held.insert(input::k3);
-  in.held.insert(input::k2);
+  in.hold(input::k3);
+  in.hold(input::k2);
   step();
-  in.held.clear();
+  in.releaseAll();
   step(30);
   EXPECT_EQ(body->currentWeaponID, 2);
 }
@@ -151,9 +151,9 @@ TEST_F(GoatWeaponsTest, TheTriggerOnAnEmptyMagazineReloadsAfterTheReloadTime) {
   tap(input::kTab);
   ASSERT_EQ(pistol.currentAmmo, 0);
   const int spare = pistol.reloadBullets;
-  in.held.insert(input::kMouse0);
+  in.hold(input::kMouse0);
   step();
-  in.held.erase(input::kMouse0);
+  in.release(input::kMouse0);
   EXPECT_TRUE(pistol.reloadProgress);
   const float t0 = now();
   while (now() - t0 < pistol.reloadTime - 0.05f) step();
@@ -163,10 +163,10 @@ TEST_F(GoatWeaponsTest, TheTriggerOnAnEmptyMagazineReloadsAfterTheReloadTime) {
   EXPECT_EQ(pistol.currentAmmo, pistol.maxInClipBullets);
   EXPECT_EQ(pistol.reloadBullets, spare - pistol.maxInClipBullets);
 
-  in.held.insert(input::kMouse0);
+  in.hold(input::kMouse0);
   step(10);
   EXPECT_FALSE(pistol.reloadProgress) << "a loaded magazine neither fires nor reloads through the trigger";
-  in.held.erase(input::kMouse0);
+  in.release(input::kMouse0);
   tap(input::kR);
   EXPECT_FALSE(pistol.reloadProgress) << "a full magazine does not reload";
 }

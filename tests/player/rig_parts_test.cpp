@@ -13,9 +13,7 @@ namespace {
 
 class RigPartsTest : public hw::testing::SceneFixture {
  protected:
-  RigPartsTest() { rt().input().addSource(&in); }
-  ~RigPartsTest() override { rt().input().removeSource(&in); }
-  GoatInput in;
+  hw::testing::HeldInput in{rt().input()};
 };
 
 TEST_F(RigPartsTest, TheControllerCopiesTheFourAxesInTheSameFrame) {
@@ -29,7 +27,7 @@ TEST_F(RigPartsTest, TheControllerCopiesTheFourAxesInTheSameFrame) {
   EXPECT_FLOAT_EQ(c.camyAxis, -1.5f);
   EXPECT_NEAR(c.xAxis, 0.5f, 1e-4f) << "smoothed at 10 a second";
   EXPECT_NEAR(c.yAxis, -0.5f, 1e-4f);
-  in.axes = {};
+  in.centreAxes();
   frames(10, 0.05f);
   EXPECT_EQ(c.xAxis, 0.0f);
   EXPECT_EQ(c.yAxis, 0.0f);

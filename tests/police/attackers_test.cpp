@@ -1,7 +1,5 @@
 #include "menus/in_game_ui_script.h"
 #include "platform/animation/animation_controller.h"
-#include "platform/input/input_frame.h"
-#include "platform/input/input_source.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/capsule_shape.h"
@@ -13,6 +11,7 @@
 #include "police/enemy_run.h"
 #include "police/rotate_round.h"
 #include "police_test_support.h"
+#include "support/held_input.h"
 
 #include <algorithm>
 #include <ostream>
@@ -147,26 +146,15 @@ std::ostream& operator<<(std::ostream& os, const ReactCase& c) {
 }
 
 // The stick's axes as the input layer gives them: the goat's controller copies them each frame.
-class StickAxes : public input::InputSource {
- public:
-  void poll(long long, input::InputFrame& frame) override {
-    frame.offerAxis(input::Axis::Horizontal, x);
-    frame.offerAxis(input::Axis::Vertical, y);
-  }
-  float x = 0.0f, y = 0.0f;
-};
-
 class GoatReaction : public AttackerTest, public ::testing::WithParamInterface<ReactCase> {
  protected:
-  GoatReaction() { rt().input().addSource(&axes); }
-  ~GoatReaction() override { rt().input().removeSource(&axes); }
-  StickAxes axes;
+  testing::HeldInput stick{rt().input()};
 };
 
 TEST_P(GoatReaction, AStandingGoatFlinchesAndTheCameraLimitFollows) {
   const ReactCase& c = GetParam();
-  axes.x = c.x;
-  axes.y = c.y;
+  stick.axis(input::Axis::Horizontal, c.x);
+  stick.axis(input::Axis::Vertical, c.y);
   if (c.alreadyAttacking) goatModel->play("attack");
   attacker("2", 0.5f);
   frame(kDelta);

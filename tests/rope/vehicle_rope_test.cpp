@@ -7,30 +7,21 @@
 #include "city/vehicle_control.h"
 #include "common/saved_keys.h"
 #include "platform/graphics/line_shape.h"
-#include "platform/input/input.h"
 #include "platform/input/key_codes.h"
 #include "platform/physics/box_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/store/settings_store.h"
 #include "player/camera_behaviour.h"
 #include "rope/ropethrowscript.h"
+#include "support/held_input.h"
 #include "support/scene_fixture.h"
 
-#include <set>
 #include <string>
 
 namespace hw::rope {
 namespace {
 
 using scene::SceneObject;
-
-class HeldKeys : public input::InputSource {
- public:
-  void poll(long long, input::InputFrame& frame) override {
-    for (int k : keys) frame.press(k);
-  }
-  std::set<int> keys;
-};
 
 // The goat at the origin looking along +Z, its camera at its own position.
 constexpr const char* kRig = R"({
@@ -63,10 +54,8 @@ class VehicleRopeTest : public testing::SceneFixture {
     EXPECT_TRUE(rt().loadSceneFromText(kRig, "rig.json", "Rig")) << rt().lastLoadError();
     player = rt().findByName("Player");
     rope = player->component<ropethrowscript>();
-    rt().input().addSource(&keys);
     frame();
   }
-  ~VehicleRopeTest() override { rt().input().removeSource(&keys); }
 
   graphics::LineShape& line() { return *player->findChild("RopeOrigin")->component<graphics::LineShape>(); }
   store::SettingsStore& store() { return rt().store(); }
@@ -108,12 +97,12 @@ class VehicleRopeTest : public testing::SceneFixture {
     return o;
   }
 
-  void hold(int key) { keys.keys.insert(key); }
-  void letGo(int key) { keys.keys.erase(key); }
+  void hold(int key) { keys.hold(key); }
+  void letGo(int key) { keys.release(key); }
   /// The name of the rider copy the rope holds, or nothing.
   std::string riderCopy() { return rope->ragdollobject ? rope->ragdollobject->name() : ""; }
 
-  HeldKeys keys;
+  testing::HeldInput keys{rt().input()};
   SceneObject* player = nullptr;
   ropethrowscript* rope = nullptr;
 };

@@ -3,7 +3,6 @@
 // rig, keys held by the test, and a recorder of what happened (delayed calls, store writes,
 // trace lines) read back from the run's own trace file.
 
-#include "platform/input/input.h"
 #include "platform/log/trace.h"
 #include "platform/nav/character_motor.h"
 #include "platform/nav/nav_agent.h"
@@ -12,6 +11,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
+#include "support/held_input.h"
 #include "support/scene_fixture.h"
 #include "support/temp_dir.h"
 #include "support/trace_reader.h"
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,20 +69,6 @@ class Recorder {
   std::filesystem::path file_;
 };
 
-/// Keys the test holds down, every frame until released.
-class HeldKeys : public input::InputSource {
- public:
-  void poll(long long, input::InputFrame& frame) override {
-    for (int k : keys_) frame.press(k);
-  }
-  void hold(int key) { keys_.insert(key); }
-  void release(int key) { keys_.erase(key); }
-  void releaseAll() { keys_.clear(); }
-
- private:
-  std::set<int> keys_;
-};
-
 /// The goat as the play scene builds it, and the parts of it the rope works with.
 struct GoatRig {
   scene::SceneObject* goat = nullptr;
@@ -97,8 +82,7 @@ inline constexpr float kPersonHeight = 1.8f;   // metres
 
 class WorldFixture : public SceneFixture {
  protected:
-  WorldFixture() : recorder_(rt(), dir_ / "trace.jsonl") { rt().input().addSource(&keys_); }
-  ~WorldFixture() override { rt().input().removeSource(&keys_); }
+  WorldFixture() : recorder_(rt(), dir_ / "trace.jsonl") {}
 
   /// Loads the goat rig exactly as content/scenes/Gameplay.json has it (camera behind and above
   /// the goat), with the play scene's other root objects named in `alsoFromGameplay` and the
@@ -228,7 +212,7 @@ class WorldFixture : public SceneFixture {
 
   TempDir dir_;
   Recorder recorder_;
-  HeldKeys keys_;
+  HeldInput keys_{rt().input()};
   GoatRig rig_;
 };
 
