@@ -5,11 +5,8 @@
 
 #include "platform/animation/animation_controller.h"
 #include "platform/physics/capsule_shape.h"
-#include "platform/physics/physics_body.h"
-#include "player/camera_behaviour.h"
-#include "player/controller.h"
-#include "player/player_behaviour.h"
 #include "player/transform_path_maker.h"
+#include "support/goat.h"
 #include "support/held_input.h"
 #include "support/scene_fixture.h"
 
@@ -19,19 +16,9 @@ class GoatFixture : public hw::testing::SceneFixture {
  protected:
   static constexpr float kDelta = 1.0f / 60.0f;
 
-  GoatFixture() {
-    EXPECT_TRUE(rt().loadSceneNow("Gameplay")) << rt().lastLoadError();
-    goat = rt().findByTag("Player");
-    if (goat) {
-      body = goat->component<PlayerBehaviour>();
-      camera = goat->component<CameraBehaviour>();
-      controller = goat->component<Controller>();
-      rb = goat->component<physics::PhysicsBody>();
-    }
-  }
   // A scene that does not load fails the test here rather than in the first step.
   void SetUp() override {
-    ASSERT_NE(goat, nullptr) << "no object tagged Player in Gameplay";
+    ASSERT_NE(goat, nullptr) << "no goat named Player in Gameplay";
     ASSERT_NE(body, nullptr);
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(controller, nullptr);
@@ -56,12 +43,14 @@ class GoatFixture : public hw::testing::SceneFixture {
     return v;
   }
 
+  const hw::testing::Goat rig = hw::testing::buildGoat(rt(), hw::testing::GoatRig::playScene());
   hw::testing::HeldInput in{rt().input()};
-  scene::SceneObject* goat = nullptr;
-  PlayerBehaviour* body = nullptr;
-  CameraBehaviour* camera = nullptr;
-  Controller* controller = nullptr;
-  physics::PhysicsBody* rb = nullptr;
+  // The parts by the short names the goat's tests use.
+  scene::SceneObject* const goat = rig.goat;
+  PlayerBehaviour* const body = rig.body;
+  CameraBehaviour* const camera = rig.camera;
+  Controller* const controller = rig.controller;
+  physics::PhysicsBody* const rb = rig.rb;
 };
 
 }  // namespace hw::player::testing

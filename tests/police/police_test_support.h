@@ -1,14 +1,14 @@
 #pragma once
-// Builds the few objects the police tests need: the goat body, and a pedestrian controller that
-// stands still, which the shooter and the attackers look for on an officer.
+// What the police tests build beside the goat's bare body: a pedestrian controller that stands
+// still, which the shooter and the attackers look for on an officer, and sized boxes.
 
 #include "city/ai_character_control.h"
 #include "platform/physics/box_shape.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
-#include "player/player_behaviour.h"
 #include "player/ragdoll_helper.h"
+#include "support/goat.h"
 #include "support/scene_fixture.h"
 
 #include <string_view>
@@ -29,15 +29,11 @@ class PoliceFixture : public testing::SceneFixture {
     if (!rt().classes().find(StandingWalker::kTypeName)) rt().classes().add<StandingWalker>();
   }
 
+  /// The goat's bare body at `p` (GoatRig::bareBody), already started.
   scene::SceneObject& goatAt(const math::Vec3& p) {
-    scene::SceneObject& g = rt().createObject("Player");
-    g.setTag("Player");
-    g.setPosition(p);
-    goatBody = &g.addComponent<player::PlayerBehaviour>();
-    // The body sets itself up (full life) in its start: run that now, with no time passing, so
-    // a test's own settings are not undone by the first frame.
-    rt().runFrame(0.0f);
-    return g;
+    const testing::Goat g = testing::buildGoat(rt(), testing::GoatRig::bareBody(p));
+    goatBody = g.body;
+    return *g.goat;
   }
 
   static physics::BoxShape& sizedBox(scene::SceneObject& o, const math::Vec3& size) {

@@ -32,8 +32,8 @@ class AttackTest : public testing::WorldFixture {
  protected:
   AttackTest() {
     goat({"RatingPrompt"});
-    rig_.goat->component<physics::PhysicsBody>()->setKinematic(true);
-    rig_.goat->component<player::CameraBehaviour>()->setEnabled(false);
+    rig_.rb->setKinematic(true);
+    rig_.camera->setEnabled(false);
     rope = rig_.goat->component<ropethrowscript>();
     rt().findByName("Player/AttackPoint")->setLocalEulerAngles({0.0f, 180.0f, 0.0f});
     animator = rt().findByName("Player/Animator")->component<animation::AnimationController>();

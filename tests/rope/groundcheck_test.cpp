@@ -21,7 +21,7 @@ class GroundCheckTest : public testing::WorldFixture {
  protected:
   GroundCheckTest() {
     goat({"RatingPrompt"});
-    rig_.goat->component<physics::PhysicsBody>()->setKinematic(true);
+    rig_.rb->setKinematic(true);
     bin = &box("Bin", "Untagged", {6.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});
     check = &bin->addComponent<groundcheckscript>();
     check->root = bin;

@@ -25,10 +25,10 @@ class RopeTest : public testing::WorldFixture {
  protected:
   RopeTest() {
     goat({"RatingPrompt"}, nlohmann::json::array({{{"name", "Controls"}, {"active", false}}}));
-    rig_.goat->component<physics::PhysicsBody>()->setKinematic(true);  // no street under it: held still
+    rig_.rb->setKinematic(true);  // no street under it: held still
     rope = rig_.goat->component<ropethrowscript>();
-    pbb = rig_.goat->component<player::PlayerBehaviour>();
-    camera = rig_.goat->component<player::CameraBehaviour>();
+    pbb = rig_.body;
+    camera = rig_.camera;
     camera->setEnabled(false);  // the camera stays where the scene puts it: targets are placed along its view
     frame();  // start
   }
@@ -60,10 +60,10 @@ class RopeTest : public testing::WorldFixture {
 
 TEST_F(RopeTest, TheRigIsThePlaySceneGoatWithItsCameraBehindIt) {
   ASSERT_NE(rope, nullptr);
-  EXPECT_EQ(pbb->cam.get(), rig_.camera);
+  EXPECT_EQ(pbb->cam.get(), rig_.cam);
   // The tests below tell the goat's distance from the camera's only where the camera is well behind.
-  EXPECT_LT(rig_.camera->position().z, rig_.goat->position().z - 3.0f);
-  EXPECT_GT(rig_.camera->forward().z, 0.9f);
+  EXPECT_LT(rig_.cam->position().z, rig_.goat->position().z - 3.0f);
+  EXPECT_GT(rig_.cam->forward().z, 0.9f);
 }
 
 TEST_F(RopeTest, StartPublishesTheControllerAndClearsTheGameCoins) {
@@ -275,7 +275,7 @@ TEST_F(RopeTest, OnTheStreetTheRopeReachesThePedestrianAheadButNotOneBeyondTheVi
   };
   ground();
   for (const Row& r : {Row{16.0f, true}, Row{26.0f, false}}) {
-    SceneObject& t = pedestrian("3", {rig_.camera->position().x, 0.0f, r.z});
+    SceneObject& t = pedestrian("3", {rig_.cam->position().x, 0.0f, r.z});
     frame();
     rope->pullnear = false;
     line().visible = false;
@@ -329,8 +329,8 @@ TEST_F(RopeTest, MissedRaysGoOnAndEachRaysSpreadGrowsWithItsIndex) {
   frame();
   ASSERT_FLOAT_EQ(rope->currentRecoilrope, cap);
 
-  const math::Vec3 c = rig_.camera->position();
-  const math::Vec3 f = rig_.camera->forward();
+  const math::Vec3 c = rig_.cam->position();
+  const math::Vec3 f = rig_.cam->forward();
   const float depth = 45.0f;  // metres ahead of the camera, inside a traffic car's aim range
   auto at = [&](const math::Vec3& d) { return c + d * (depth / d.z); };
   math::Random preview = rt().random();
@@ -361,7 +361,7 @@ TEST_F(RopeTest, CloseProbeTakesTaggedObjectsWithin1Point7) {
   };
   // The probe runs from a metre above the goat's feet along the camera's view.
   const math::Vec3 from = rig_.goat->position() + math::Vec3(0.0f, 1.0f, 0.0f);
-  const math::Vec3 view = glm::normalize(rig_.camera->forward());
+  const math::Vec3 view = glm::normalize(rig_.cam->forward());
   for (const Case& c : {Case{"3", 1.5f, true}, Case{"StationaryBike", 1.68f, true}, Case{"3", 1.72f, false},
                         Case{"wall", 1.0f, false}}) {
     rope->pulledObject = nullptr;

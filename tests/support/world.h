@@ -11,6 +11,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
+#include "support/goat.h"
 #include "support/held_input.h"
 #include "support/scene_fixture.h"
 #include "support/temp_dir.h"
@@ -69,13 +70,6 @@ class Recorder {
   std::filesystem::path file_;
 };
 
-/// The goat as the play scene builds it, and the parts of it the rope works with.
-struct GoatRig {
-  scene::SceneObject* goat = nullptr;
-  scene::SceneObject* camera = nullptr;
-  scene::SceneObject* ropeOrigin = nullptr;
-};
-
 /// Sizes of the people of the play scene: a capsule standing on the object's origin.
 inline constexpr float kPersonRadius = 0.3f;   // metres
 inline constexpr float kPersonHeight = 1.8f;   // metres
@@ -84,37 +78,11 @@ class WorldFixture : public SceneFixture {
  protected:
   WorldFixture() : recorder_(rt(), dir_ / "trace.jsonl") {}
 
-  /// Loads the goat rig exactly as content/scenes/Gameplay.json has it (camera behind and above
-  /// the goat), with the play scene's other root objects named in `alsoFromGameplay` and the
-  /// scene objects of `extraObjects` (JSON). It replaces the scene: build it before anything else.
-  GoatRig& goat(const std::vector<std::string>& alsoFromGameplay = {},
-                const nlohmann::json& extraObjects = nlohmann::json::array()) {
-    EXPECT_EQ(rt().roots().size(), 0u) << "the goat rig loads a scene: build it first";
-    std::ifstream in(std::filesystem::path(HW_SOURCE_CONTENT_DIR) / "scenes" / "Gameplay.json");
-    nlohmann::json play = nlohmann::json::parse(in, nullptr, false);
-    EXPECT_FALSE(play.is_discarded()) << "content/scenes/Gameplay.json does not parse";
-    nlohmann::json scene = {{"camera", play.value("camera", "")},
-                            {"templates", play.value("templates", nlohmann::json::array())},
-                            {"objects", nlohmann::json::array()}};
-    std::vector<std::string> wanted = {"Player"};
-    wanted.insert(wanted.end(), alsoFromGameplay.begin(), alsoFromGameplay.end());
-    for (const std::string& name : wanted) {
-      bool found = false;
-      for (const auto& o : play["objects"])
-        if (o.value("name", "") == name) {
-          scene["objects"].push_back(o);
-          found = true;
-        }
-      EXPECT_TRUE(found) << "Gameplay.json has no root object '" << name << "'";
-    }
-    for (const auto& o : extraObjects) scene["objects"].push_back(o);
-    EXPECT_TRUE(rt().loadSceneFromText(scene.dump(), "goat_rig.json", "GoatRig")) << rt().lastLoadError();
-    rig_.goat = rt().findByName("Player");
-    rig_.camera = rt().camera();
-    rig_.ropeOrigin = rt().findByName("Player/RopeOrigin");
-    EXPECT_NE(rig_.goat, nullptr);
-    EXPECT_NE(rig_.camera, nullptr);
-    EXPECT_NE(rig_.ropeOrigin, nullptr);
+  /// The goat as the play scene has it (GoatRig::playSceneRig): it replaces the scene, so build
+  /// it before anything else.
+  const Goat& goat(std::vector<std::string> alsoFromGameplay = {},
+                   nlohmann::json extraObjects = nlohmann::json::array()) {
+    rig_ = buildGoat(rt(), GoatRig::playSceneRig(std::move(alsoFromGameplay), std::move(extraObjects)));
     return rig_;
   }
 
@@ -158,8 +126,8 @@ class WorldFixture : public SceneFixture {
 
   /// The point on the camera's centre ray that lies `fromGoat` metres from the goat.
   math::Vec3 aimPoint(float fromGoat) const {
-    const math::Vec3 c = rig_.camera->position();
-    const math::Vec3 f = glm::normalize(rig_.camera->forward());
+    const math::Vec3 c = rig_.cam->position();
+    const math::Vec3 f = glm::normalize(rig_.cam->forward());
     const math::Vec3 g = rig_.goat->position();
     // |c + t f - g| = fromGoat, the far root.
     const math::Vec3 cg = c - g;
@@ -173,7 +141,7 @@ class WorldFixture : public SceneFixture {
   /// the goat (the ray hits its front within a few centimetres of that point).
   scene::SceneObject& pedestrianInSight(std::string tag, float fromGoat) {
     const math::Vec3 p = aimPoint(fromGoat);
-    math::Vec3 flat = rig_.camera->forward();
+    math::Vec3 flat = rig_.cam->forward();
     flat.y = 0.0f;
     flat = glm::normalize(flat);
     const math::Vec3 feet = p + flat * kPersonRadius - math::Vec3(0.0f, kPersonHeight * 0.5f, 0.0f);
@@ -183,7 +151,7 @@ class WorldFixture : public SceneFixture {
   /// A car whose rear faces the camera, its rear centre where the camera's centre ray is
   /// `fromGoat` metres from the goat.
   scene::SceneObject& carInSight(std::string tag, float fromGoat) {
-    math::Vec3 flat = rig_.camera->forward();
+    math::Vec3 flat = rig_.cam->forward();
     flat.y = 0.0f;
     return car(std::move(tag), aimPoint(fromGoat) + glm::normalize(flat) * 2.1f);
   }
@@ -191,7 +159,7 @@ class WorldFixture : public SceneFixture {
   /// A thin box standing across the camera's centre ray `fromGoat` metres from the goat.
   scene::SceneObject& boxInSight(std::string tag, float fromGoat, float size = 1.0f) {
     const math::Vec3 p = aimPoint(fromGoat);
-    return box("Box " + tag, std::move(tag), p + glm::normalize(rig_.camera->forward()) * 0.05f, {size, size, 0.1f});
+    return box("Box " + tag, std::move(tag), p + glm::normalize(rig_.cam->forward()) * 0.05f, {size, size, 0.1f});
   }
 
   void hold(int key) { keys_.hold(key); }
@@ -213,7 +181,7 @@ class WorldFixture : public SceneFixture {
   TempDir dir_;
   Recorder recorder_;
   HeldInput keys_{rt().input()};
-  GoatRig rig_;
+  Goat rig_;
 };
 
 }  // namespace hw::testing
