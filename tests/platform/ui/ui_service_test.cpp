@@ -9,6 +9,7 @@
 #include "platform/ui/register_components.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_sprite.h"
+#include "support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +18,36 @@
 namespace hw::ui {
 namespace {
 
-class UiServiceTest : public ::testing::Test {
+class UiServiceTest : public testing::RuntimeFixture {
  protected:
-  UiServiceTest() : rt(options()) {
-    graphics::registerClasses(rt.classes());
-    registerClasses(rt.classes());
-    service = &rt.emplaceService<UiService>();
+  UiServiceTest() : RuntimeFixture(&prepareUi) {
+    service = &rt().emplaceService<UiService>();
     log::setConsoleEnabled(false);
   }
   ~UiServiceTest() override {
-    if (script) rt.input().removeSource(script.get());
+    if (script) rt().input().removeSource(script.get());
     log::setConsoleEnabled(true);
   }
-  static scene::SceneRuntime::Options options() {
-    scene::SceneRuntime::Options o;
-    o.contentDir = HW_SOURCE_CONTENT_DIR;
-    return o;
+  static void prepareUi(scene::SceneRuntime& runtime) {
+    graphics::registerClasses(runtime.classes());
+    registerClasses(runtime.classes());
   }
   void play(const std::string& text) {
     auto parsed = input::InputScript::parse(text, "test.input");
     ASSERT_TRUE(parsed) << parsed.error;
     script = std::make_unique<input::ScriptedSource>(std::move(*parsed.script));
-    rt.input().addSource(script.get());
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.runFrame(0.02f);
+    rt().input().addSource(script.get());
   }
   size_t particlesOf(const char* name) {
-    return rt.findByName(name)->component<graphics::ParticleBurst>()->particles().size();
+    return rt().findByName(name)->component<graphics::ParticleBurst>()->particles().size();
   }
 
-  scene::SceneRuntime rt;
   UiService* service = nullptr;
   std::unique_ptr<input::ScriptedSource> script;
 };
 
 TEST_F(UiServiceTest, ScriptedClickRunsTheBoundOperationAndAHiddenPanelsButtonDoesNot) {
-  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
   play("1 click Menu/Play\n2 click Pause/Resume\n3 click Menu/Locked\n");
   frames(1);
   EXPECT_EQ(particlesOf("ShownEffect"), 0u);
@@ -68,28 +62,28 @@ TEST_F(UiServiceTest, ScriptedClickRunsTheBoundOperationAndAHiddenPanelsButtonDo
 }
 
 TEST_F(UiServiceTest, ShowingThePanelMakesItsButtonClickable) {
-  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
   scene::SceneObject* pause = nullptr;
-  for (scene::SceneObject* r : rt.roots())
+  for (scene::SceneObject* r : rt().roots())
     if (r->name() == "Pause") pause = r;
   ASSERT_NE(pause, nullptr);
   pause->setActive(true);
-  EXPECT_TRUE(service->click(rt, "Pause/Resume"));
+  EXPECT_TRUE(service->click(rt(), "Pause/Resume"));
   EXPECT_EQ(particlesOf("HiddenEffect"), 5u);
 }
 
 TEST_F(UiServiceTest, HandlersAddedAtRunTimeRunAfterTheBoundOperations) {
-  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
-  auto* button = rt.findByName("Menu/Play")->component<UiButton>();
+  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
+  auto* button = rt().findByName("Menu/Play")->component<UiButton>();
   std::vector<size_t> seen;
   button->addHandler([&] { seen.push_back(particlesOf("ShownEffect")); });
   button->addHandler([&] { seen.push_back(100); });
-  EXPECT_TRUE(service->click(rt, "Menu/Play"));
+  EXPECT_TRUE(service->click(rt(), "Menu/Play"));
   EXPECT_EQ(seen, (std::vector<size_t>{5, 100}));
 }
 
 TEST_F(UiServiceTest, PointerTapPressesTheButtonItWentDownAndUpOn) {
-  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
   // Play sits in the middle of a 1280 x 720 screen, 200 x 60; Locked at the panel's bottom edge.
   play("1 pointer 640 360 down\n2 pointer 640 360 up\n"
        "4 pointer 640 360 down\n5 pointer 10 10 up\n");  // dragged off before release: no press
@@ -100,7 +94,7 @@ TEST_F(UiServiceTest, PointerTapPressesTheButtonItWentDownAndUpOn) {
 }
 
 TEST_F(UiServiceTest, LayoutPlacesChildrenInsideTheirParentAndScalesWithTheScreen) {
-  ASSERT_TRUE(rt.loadSceneNow("test_ui_buttons")) << rt.lastLoadError();
+  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
   struct Row {
     math::Vec2 screen;
     ScreenRect play;
@@ -112,9 +106,9 @@ TEST_F(UiServiceTest, LayoutPlacesChildrenInsideTheirParentAndScalesWithTheScree
   };
   for (const Row& row : rows) {
     service->setScreenSize(row.screen);
-    const UiButton* play = rt.findByName("Menu/Play")->component<UiButton>();
+    const UiButton* play = rt().findByName("Menu/Play")->component<UiButton>();
     bool found = false;
-    for (const PlacedElement& p : service->layout(rt)) {
+    for (const PlacedElement& p : service->layout(rt())) {
       EXPECT_NE(p.element->object().name(), "Pause") << "an inactive panel was laid out";
       if (p.element != play) continue;
       found = true;
@@ -124,8 +118,8 @@ TEST_F(UiServiceTest, LayoutPlacesChildrenInsideTheirParentAndScalesWithTheScree
       EXPECT_FLOAT_EQ(p.rect.height, row.play.height);
     }
     EXPECT_TRUE(found);
-    EXPECT_EQ(service->buttonAt(rt, {row.play.x + 1, row.play.y + 1}), play);
-    EXPECT_EQ(service->buttonAt(rt, {row.play.x - 1, row.play.y - 1}), nullptr);
+    EXPECT_EQ(service->buttonAt(rt(), {row.play.x + 1, row.play.y + 1}), play);
+    EXPECT_EQ(service->buttonAt(rt(), {row.play.x - 1, row.play.y - 1}), nullptr);
   }
 }
 
@@ -159,8 +153,8 @@ TEST(UiSprite, FillAmountFillsFromItsSide) {
 TEST_F(UiServiceTest, BadButtonBindingIsAClearLoadError) {
   const char* bad = R"({"objects": [{"name": "B", "components": [
       {"type": "UiButton", "onClick": [{"object": "Nowhere", "operation": "play"}]}]}]})";
-  EXPECT_FALSE(rt.loadSceneFromText(bad, "bad.json", "bad"));
-  EXPECT_NE(rt.lastLoadError().find("onClick"), std::string::npos) << rt.lastLoadError();
+  EXPECT_FALSE(rt().loadSceneFromText(bad, "bad.json", "bad"));
+  EXPECT_NE(rt().lastLoadError().find("onClick"), std::string::npos) << rt().lastLoadError();
 }
 
 }  // namespace
