@@ -16,6 +16,8 @@
 #include "player/ik_control.h"
 #include "player/transform_path_maker.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

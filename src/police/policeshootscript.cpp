@@ -14,6 +14,8 @@
 #include "common/goat_rig.h"
 #include "police/police_common.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::police {
 
 void policeshootscript::describe(scene::ClassBuilder<policeshootscript>& c) {

@@ -7,6 +7,8 @@
 #include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 
