@@ -5,6 +5,8 @@
 #include "platform/scene/field_codec.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::scene {
 
 void FieldCodec<adverts::Buttons>::load(adverts::Buttons& v, const nlohmann::json& j, LoadContext& ctx) {

@@ -5,6 +5,8 @@
 #include "city/camera_view_setting.h"
 #include "platform/scene/field_codec.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::scene {
 
 template <>

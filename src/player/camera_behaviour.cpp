@@ -8,6 +8,8 @@
 #include "player/controller.h"
 #include "player/player_behaviour.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::scene {
 
 /// A 2-vector written [x, y].

@@ -17,6 +17,8 @@
 #include "player/transform_path_maker.h"
 #include "rope/ropethrowscript.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

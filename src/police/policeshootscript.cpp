@@ -13,6 +13,8 @@
 #include "player/player_behaviour.h"
 #include "police/police_common.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::police {
 
 void policeshootscript::describe(scene::ClassBuilder<policeshootscript>& c) {

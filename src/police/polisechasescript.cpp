@@ -10,6 +10,8 @@
 #include "police/police_common.h"
 #include "police/policeshootscript.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::police {
 
 void polisechasescript::describe(scene::ClassBuilder<polisechasescript>& c) {

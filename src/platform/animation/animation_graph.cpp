@@ -1,5 +1,7 @@
 #include "platform/animation/animation_graph.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace hw::animation {

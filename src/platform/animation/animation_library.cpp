@@ -4,6 +4,8 @@
 #include "platform/resources/content_name.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 
 namespace hw::animation {

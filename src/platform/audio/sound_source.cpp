@@ -6,6 +6,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::audio {
 
 Mixer* SoundSource::mixer() const {

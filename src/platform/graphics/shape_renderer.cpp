@@ -2,6 +2,8 @@
 
 #include "platform/scene/class_builder.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <string>

@@ -5,6 +5,8 @@
 #include "platform/log/trace.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

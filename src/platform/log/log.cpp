@@ -4,6 +4,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <memory>
 #include <mutex>
@@ -57,9 +58,27 @@ LogState& state() {
   return s;
 }
 
+spdlog::level::level_enum toSpdlog(Level level) {
+  switch (level) {
+    case Level::Debug: return spdlog::level::debug;
+    case Level::Info: return spdlog::level::info;
+    case Level::Warn: return spdlog::level::warn;
+    case Level::Error: return spdlog::level::err;
+  }
+  return spdlog::level::err;
+}
+
 }  // namespace
 
-spdlog::logger& logger() { return *state().logger; }
+void write(Level level, fmt::string_view format, fmt::format_args args) {
+  const spdlog::level::level_enum lvl = toSpdlog(level);
+  spdlog::logger& logger = *state().logger;
+  // Formatted only when some sink takes the line, as spdlog itself would.
+  if (!logger.should_log(lvl)) return;
+  fmt::memory_buffer text;
+  fmt::vformat_to(fmt::appender(text), format, args);
+  logger.log(lvl, spdlog::string_view_t(text.data(), text.size()));
+}
 
 std::vector<std::string> capturedLines() { return state().capture->lines(); }
 void clearCaptured() { state().capture->clear(); }

@@ -1,32 +1,37 @@
 #pragma once
-// The engine's debug log (spdlog). Every line also goes to the trace when one is open,
-// and to a capture buffer that tests can read.
+// The engine's debug log. Every line also goes to the trace when one is open, and to a capture
+// buffer that tests can read.
+//
+// The front end is light on purpose: it checks the format string at compile time (fmt's core
+// header) and hands the arguments, type-erased, to log.cpp, which alone sees spdlog.
 
-#include <spdlog/spdlog.h>
+#include <fmt/core.h>
 
 #include <string>
 #include <vector>
 
 namespace hw::log {
 
-/// The shared logger; created on first use with a console sink on stderr.
-spdlog::logger& logger();
+enum class Level { Debug, Info, Warn, Error };
+
+/// Formats and writes one line; the templates below are the way to call it.
+void write(Level level, fmt::string_view format, fmt::format_args args);
 
 template <typename... Args>
-void info(spdlog::format_string_t<Args...> fmt, Args&&... args) {
-  logger().info(fmt, std::forward<Args>(args)...);
+void info(fmt::format_string<Args...> format, Args&&... args) {
+  write(Level::Info, format, fmt::make_format_args(args...));
 }
 template <typename... Args>
-void warn(spdlog::format_string_t<Args...> fmt, Args&&... args) {
-  logger().warn(fmt, std::forward<Args>(args)...);
+void warn(fmt::format_string<Args...> format, Args&&... args) {
+  write(Level::Warn, format, fmt::make_format_args(args...));
 }
 template <typename... Args>
-void error(spdlog::format_string_t<Args...> fmt, Args&&... args) {
-  logger().error(fmt, std::forward<Args>(args)...);
+void error(fmt::format_string<Args...> format, Args&&... args) {
+  write(Level::Error, format, fmt::make_format_args(args...));
 }
 template <typename... Args>
-void debug(spdlog::format_string_t<Args...> fmt, Args&&... args) {
-  logger().debug(fmt, std::forward<Args>(args)...);
+void debug(fmt::format_string<Args...> format, Args&&... args) {
+  write(Level::Debug, format, fmt::make_format_args(args...));
 }
 
 /// Lines logged since the last clear (message text only), for tests.

@@ -2,6 +2,12 @@
 
 #include "platform/log/log.h"
 
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
 namespace hw::log {
 
 namespace {
@@ -13,7 +19,19 @@ Trace* currentTrace() { return tCurrent; }
 TraceScope::TraceScope(Trace& trace) : previous_(tCurrent) { tCurrent = &trace; }
 TraceScope::~TraceScope() { tCurrent = previous_; }
 
+struct Trace::State {
+  std::mutex mutex;
+  std::FILE* file = nullptr;
+  std::atomic<bool> open{false};
+  long long frame = 0;
+  double time = 0.0;
+};
+
+Trace::Trace() : state_(std::make_unique<State>()) {}
+
 Trace::~Trace() { close(); }
+
+bool Trace::isOpen() const { return state_->open.load(std::memory_order_relaxed); }
 
 bool Trace::open(const std::string& path) {
   close();
@@ -22,43 +40,51 @@ bool Trace::open(const std::string& path) {
     error("cannot write the trace file '{}'", path);
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  file_ = f;
-  open_ = true;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->file = f;
+  state_->open = true;
   return true;
 }
 
 void Trace::close() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  open_ = false;
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->open = false;
+  if (state_->file) {
+    std::fclose(state_->file);
+    state_->file = nullptr;
   }
 }
 
 void Trace::setClock(long long frame, double gameTime) {
   if (!isOpen()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  frame_ = frame;
-  time_ = gameTime;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->frame = frame;
+  state_->time = gameTime;
 }
 
-void Trace::emit(std::string_view event, nlohmann::json fields) {
+void Trace::emit(std::string_view event) {
+  if (isOpen()) emit(event, nlohmann::json::object());
+}
+
+void Trace::emit(std::string_view event, const nlohmann::json& fields) {
+  if (isOpen()) emit(event, nlohmann::json(fields));
+}
+
+void Trace::emit(std::string_view event, nlohmann::json&& fields) {
   if (!isOpen()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!file_) return;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (!state_->file) return;
   nlohmann::json line = nlohmann::json::object();
   line["event"] = event;
-  line["frame"] = frame_;
-  line["time"] = time_;
+  line["frame"] = state_->frame;
+  line["time"] = state_->time;
   if (fields.is_object())
-    for (auto& [k, v] : fields.items()) line[k] = v;
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = std::move(it.value());
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fwrite(text.data(), 1, text.size(), state_->file);
   // Flushed per line: a trace must survive a crash or a kill of the game.
-  std::fflush(file_);
+  std::fflush(state_->file);
 }
 
 void Trace::logLine(std::string_view level, std::string_view text) {

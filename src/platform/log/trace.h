@@ -6,11 +6,9 @@
 // Each scene runtime owns one trace. emit() may be called from any thread (the store's writer
 // thread traces its writes); the frame and time are those the main thread set last.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include <atomic>
-#include <cstdio>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +16,7 @@ namespace hw::log {
 
 class Trace {
  public:
-  Trace() = default;
+  Trace();
   ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
@@ -26,22 +24,22 @@ class Trace {
   /// Opens (truncates) the trace file. Returns false, with a log line, when it cannot.
   bool open(const std::string& path);
   void close();
-  bool isOpen() const { return open_.load(std::memory_order_relaxed); }
+  bool isOpen() const;
 
   /// The frame loop keeps these current so every event carries them.
   void setClock(long long frame, double gameTime);
 
-  /// Writes one event; `fields` is merged into the line beside "event", "frame" and "time".
-  void emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
+  /// Writes one event; `fields` (an object) is merged into the line beside "event", "frame"
+  /// and "time". Callers that pass fields include <nlohmann/json.hpp> themselves.
+  void emit(std::string_view event, const nlohmann::json& fields);
+  void emit(std::string_view event, nlohmann::json&& fields);
+  void emit(std::string_view event);
 
   void logLine(std::string_view level, std::string_view text);
 
  private:
-  std::mutex mutex_;
-  std::FILE* file_ = nullptr;
-  std::atomic<bool> open_{false};
-  long long frame_ = 0;
-  double time_ = 0.0;
+  struct State;  // the file, its lock and the clock; in trace.cpp to keep <mutex> out of here
+  std::unique_ptr<State> state_;
 };
 
 /// The trace that log lines of this thread go to: the runtime that is running sets it for the

@@ -9,10 +9,9 @@
 #include "platform/scene/component.h"
 #include "platform/scene/object_ref.h"
 
-#include <LinearMath/btTransform.h>
-
 #include <memory>
 
+class btTransform;
 class btTypedConstraint;
 class btRigidBody;
 

@@ -1,6 +1,9 @@
 #pragma once
 // How a field of each type is read from a scene file and copied into a template copy.
 // Services add their own types by specialising FieldCodec.
+//
+// Nothing here reads the JSON document itself: the readers live in field_codec.cpp, so the
+// many describe() bodies that include this header do not compile the JSON library.
 
 #include "platform/math/math.h"
 #include "platform/scene/class_info.h"
@@ -8,33 +11,20 @@
 #include "platform/scene/object_ref.h"
 #include "platform/scene/scene_object.h"
 
-#include <nlohmann/json.hpp>
-
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace hw::scene {
 
-
 template <>
 struct FieldCodec<bool> {
-  static void load(bool& v, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_boolean()) throw FieldError("expects true or false");
-    v = j.get<bool>();
-  }
+  static void load(bool& v, const nlohmann::json& j, LoadContext& ctx);
   static void copy(const bool& s, bool& d, const CopyContext&) { d = s; }
 };
 
 template <>
 struct FieldCodec<int> {
-  static void load(int& v, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_number_integer()) throw FieldError("expects an integer");
-    auto x = j.get<long long>();
-    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-      throw FieldError("expects an integer in the 32-bit range");
-    v = static_cast<int>(x);
-  }
+  static void load(int& v, const nlohmann::json& j, LoadContext& ctx);
   static void copy(const int& s, int& d, const CopyContext&) { d = s; }
 };
 
@@ -49,10 +39,7 @@ struct FieldCodec<float> {
 
 template <>
 struct FieldCodec<std::string> {
-  static void load(std::string& v, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_string()) throw FieldError("expects a text");
-    v = j.get<std::string>();
-  }
+  static void load(std::string& v, const nlohmann::json& j, LoadContext& ctx);
   static void copy(const std::string& s, std::string& d, const CopyContext&) { d = s; }
 };
 
@@ -107,14 +94,19 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void copy(const E& s, E& d, const CopyContext&) { d = s; }
 };
 
+/// The length of a list, or a FieldError when `j` is not one.
+size_t readListSize(const nlohmann::json& j);
+/// Entry `i` of a list whose size readListSize gave.
+const nlohmann::json& listEntry(const nlohmann::json& j, size_t i);
+
 template <class X>
 struct FieldCodec<std::vector<X>> {
   static void load(std::vector<X>& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_array()) throw FieldError("expects a list");
-    std::vector<X> out(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    const size_t n = readListSize(j);
+    std::vector<X> out(n);
+    for (size_t i = 0; i < n; ++i) {
       try {
-        FieldCodec<X>::load(out[i], j[i], ctx);
+        FieldCodec<X>::load(out[i], listEntry(j, i), ctx);
       } catch (const FieldError& e) {
         throw FieldError("entry " + std::to_string(i) + ": " + e.what());
       }

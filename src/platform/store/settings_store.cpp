@@ -5,6 +5,8 @@
 #include "platform/store/store_database.h"
 #include "platform/store/store_writer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>

@@ -2,6 +2,8 @@
 
 #include "platform/log/trace.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <utility>

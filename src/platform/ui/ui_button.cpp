@@ -6,6 +6,8 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hw::ui {
 
 void UiButton::press() {

@@ -4,7 +4,7 @@
 #include "platform/scene/field_codec.h"
 
 #include <array>
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace hw::ui {
@@ -21,17 +21,11 @@ enum class SpriteShape { Rect, Circle, Star };
 inline constexpr std::array<std::string_view, 3> kSpriteShapeNames{"rect", "circle", "star"};
 
 namespace detail {
-/// Index of `name` in `names`, or throws a FieldError listing them.
+/// Index of `j`, a name, in `names`, or throws a FieldError listing them.
+int namedIndex(const nlohmann::json& j, const std::string_view* names, size_t count);
 template <size_t N>
 int namedIndex(const nlohmann::json& j, const std::array<std::string_view, N>& names) {
-  if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    for (size_t i = 0; i < N; ++i)
-      if (names[i] == s) return static_cast<int>(i);
-  }
-  std::string list;
-  for (auto n : names) list += (list.empty() ? "\"" : ", \"") + std::string(n) + "\"";
-  throw scene::FieldError("expects one of " + list);
+  return namedIndex(j, names.data(), N);
 }
 }  // namespace detail
 

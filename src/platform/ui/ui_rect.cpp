@@ -1,5 +1,7 @@
 #include "platform/ui/ui_rect.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace hw::ui {

@@ -6,6 +6,8 @@
 #include "platform/scene/class_builder.h"
 #include "support/platform_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
