@@ -4,15 +4,12 @@
 #include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace hw::scene {
 
 namespace {
-
-struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components",
                              "children", "from", "keepAcrossLoads", "$comment"};
@@ -54,6 +51,79 @@ std::string lineAndColumn(const std::string& text, size_t byte) {
     }
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// nlohmann::json keeps no positions: the text, valid JSON once parsed, is walked again beside
+// the tree to note the line each value starts on. Iterative, as a file may nest deep.
+void indexLines(const std::string& text, const nlohmann::json& doc, std::unordered_map<const nlohmann::json*, int>& lines) {
+  size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // the reader skips a UTF-8 byte order mark
+  int line = 1;
+  auto skipSpace = [&] {
+    for (; pos < text.size() && std::string_view(" \t\r\n").find(text[pos]) != std::string_view::npos; ++pos)
+      if (text[pos] == '\n') ++line;
+  };
+  auto readString = [&]() -> std::string {  // at the opening quote; a string holds no raw line break
+    const size_t start = pos++;
+    bool escaped = false;
+    for (; pos < text.size() && text[pos] != '"'; ++pos)
+      if (text[pos] == '\\') {
+        escaped = true;
+        ++pos;
+      }
+    ++pos;
+    if (!escaped) return text.substr(start + 1, pos - start - 2);
+    return nlohmann::json::parse(text.substr(start, pos - start)).get<std::string>();
+  };
+  // An open object or list: the node it fills (nullptr inside an earlier value of a repeated
+  // key, which the tree no longer holds) and the index of its next entry.
+  struct Open {
+    const nlohmann::json* node;
+    bool isObject;
+    size_t index;
+  };
+  std::vector<Open> open;
+  const nlohmann::json* next = &doc;  // the node of the value that starts at pos
+  while (true) {
+    skipSpace();
+    if (pos >= text.size()) return;
+    if (next) lines[next] = line;
+    if (text[pos] == '{' || text[pos] == '[') {
+      open.push_back({next, text[pos] == '{', 0});
+      ++pos;
+    } else if (text[pos] == '"') {
+      readString();
+    } else {
+      while (pos < text.size() && std::string_view(",]} \t\r\n").find(text[pos]) == std::string_view::npos) ++pos;
+    }
+    // Close what ends here, then step to the start of the next value.
+    while (true) {
+      skipSpace();
+      if (open.empty() || pos >= text.size()) return;
+      if (text[pos] == ']' || text[pos] == '}') {
+        open.pop_back();
+        ++pos;
+        continue;
+      }
+      if (text[pos] == ',') {
+        ++pos;
+        skipSpace();
+      }
+      Open& o = open.back();
+      if (o.isObject) {
+        const std::string key = readString();
+        skipSpace();
+        ++pos;  // the ':'
+        const bool held = o.node && o.node->is_object();
+        auto it = held ? o.node->find(key) : nlohmann::json::const_iterator();
+        next = held && it != o.node->end() ? &*it : nullptr;
+      } else {
+        const bool held = o.node && o.node->is_array() && o.index < o.node->size();
+        next = held ? &(*o.node)[o.index] : nullptr;
+      }
+      ++o.index;
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -98,7 +168,34 @@ SceneObject* SceneLoader::findTemplate(std::string_view name, std::string* error
   return runtime_.resourceTemplate(name, error);
 }
 
-void SceneLoader::fail(const std::string& message) const { throw LoadError(file_ + ": " + message); }
+void SceneLoader::note(const nlohmann::json& at, const std::string& message) {
+  auto it = lines_.find(&at);
+  faults_.push_back({it == lines_.end() ? 0 : it->second, message});
+}
+
+bool SceneLoader::finish() {
+  if (faults_.empty()) return true;
+  std::stable_sort(faults_.begin(), faults_.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string here.
+  auto addLocated = [&](const Fault& f) {
+    error_ += file_;
+    if (f.line > 0) error_.append(":").append(std::to_string(f.line));
+    error_.append(": ").append(f.message);
+  };
+  error_.clear();
+  if (faults_.size() == 1) {
+    addLocated(faults_.front());
+    return false;
+  }
+  error_.append(file_).append(": ").append(std::to_string(faults_.size())).append(" errors");
+  const size_t listed = std::min(faults_.size(), kMaxListedErrors);
+  for (size_t i = 0; i < listed; ++i) {
+    error_ += '\n';
+    addLocated(faults_[i]);
+  }
+  if (faults_.size() > listed) error_.append("\n... and ").append(std::to_string(faults_.size() - listed)).append(" more");
+  return false;
+}
 
 bool SceneLoader::parseDocument(const std::string& text) {
   try {
@@ -114,62 +211,89 @@ bool SceneLoader::parseDocument(const std::string& text) {
     error_ = file_ + ": cannot be read as JSON: " + e.what();
     return false;
   }
+  indexLines(text, doc_, lines_);
   return true;
 }
 
-SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate,
+SceneObject* SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate,
                                     SceneObject* templateRoot, const std::string& where, int depth) {
-  if (depth > kMaxTreeDepth)
-    fail(where + ": objects nest deeper than " + std::to_string(kMaxTreeDepth) + " levels");
-  if (!j.is_object()) fail(where + ": expects an object such as {\"name\": \"Door\"}");
-  for (const auto& [k, v] : j.items())
-    if (!isKnownObjectKey(k))
-      fail(where + ": unknown key '" + k +
-           "' (an object has name, tag, active, position, rotation, scale, components, children, from, keepAcrossLoads)");
+  if (depth > kMaxTreeDepth) {
+    note(j, where + ": objects nest deeper than " + std::to_string(kMaxTreeDepth) + " levels");
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    note(j, where + ": expects an object such as {\"name\": \"Door\"}");
+    return nullptr;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!isKnownObjectKey(it.key()))
+      note(*it, where + ": unknown key '" + it.key() +
+                    "' (an object has name, tag, active, position, rotation, scale, components, children, from, "
+                    "keepAcrossLoads)");
   std::string name;
   if (j.contains("name")) {
-    if (!j["name"].is_string() || j["name"].get<std::string>().empty()) fail(where + ": 'name' expects a non-empty text");
-    name = j["name"].get<std::string>();
+    const nlohmann::json& n = j["name"];
+    if (!n.is_string() || n.get<std::string>().empty()) {
+      note(n, where + ": 'name' expects a non-empty text");
+      return nullptr;
+    }
+    name = n.get<std::string>();
   }
 
   SceneObject* built = nullptr;
   if (j.contains("from")) {
-    if (!j["from"].is_string()) fail(where + ": 'from' expects the name of a template");
-    std::string from = j["from"].get<std::string>();
+    const nlohmann::json& fromJson = j["from"];
+    if (!fromJson.is_string()) {
+      note(fromJson, where + ": 'from' expects the name of a template");
+      return nullptr;
+    }
+    std::string from = fromJson.get<std::string>();
     std::string problem;
     SceneObject* source = findTemplate(from, &problem);
-    if (!source) fail(where + ": 'from' names no template '" + from + "'" + (problem.empty() ? "" : ": " + problem));
-    if (parent && (parent == source || parent->isDescendantOf(source)))
-      fail(where + ": template '" + source->name() + "' contains a copy of itself (" + parent->path() + " -> " +
-           source->name() + ")");
+    if (!source) {
+      note(fromJson, where + ": 'from' names no template '" + from + "'" + (problem.empty() ? "" : ": " + problem));
+      return nullptr;
+    }
+    if (parent && (parent == source || parent->isDescendantOf(source))) {
+      note(fromJson, where + ": template '" + source->name() + "' contains a copy of itself (" + parent->path() + " -> " +
+                         source->name() + ")");
+      return nullptr;
+    }
     CloneMap map;
     built = &runtime_.cloneTree(*source, parent, isTemplate ? Placement::Template : Placement::Staged, map);
     runtime_.copyFields(map);
     if (!name.empty()) built->setName(name);
   } else {
-    if (name.empty()) fail(where + ": every object needs a 'name'");
+    if (name.empty()) {
+      note(j, where + ": every object needs a 'name'");
+      return nullptr;
+    }
     built = &runtime_.newObject(name, parent, isTemplate ? Placement::Template : Placement::Staged);
   }
+  // From here on the object exists (and is discarded with the rest when the file is bad), so
+  // each fault below is noted and the reading goes on.
   SceneObject& o = *built;
   std::string here = "object '" + (templateRoot || isTemplate ? "template " : std::string()) + o.path() + "'";
   if (!templateRoot && isTemplate) templateRoot = &o;
   if (!parent) (isTemplate ? templates_ : stagedRoots_).push_back(&o);
 
-  try {
-    if (j.contains("tag")) {
-      if (!j["tag"].is_string()) fail(here + ": 'tag' expects a text");
-      o.setTag(j["tag"].get<std::string>());
+  if (j.contains("tag")) {
+    const nlohmann::json& tag = j["tag"];
+    try {
+      if (tag.is_string()) o.setTag(tag.get<std::string>());
+      else note(tag, here + ": 'tag' expects a text");
+    } catch (const FieldError& e) {
+      note(tag, here + ": " + e.what());
     }
-    if (j.contains("active")) {
-      if (!j["active"].is_boolean()) fail(here + ": 'active' expects true or false");
-      o.activeSelf_ = j["active"].get<bool>();
+  }
+  for (const char* key : {"active", "keepAcrossLoads"}) {
+    if (!j.contains(key)) continue;
+    const nlohmann::json& flag = j[key];
+    if (!flag.is_boolean()) {
+      note(flag, here + ": '" + key + "' expects true or false");
+      continue;
     }
-    if (j.contains("keepAcrossLoads")) {
-      if (!j["keepAcrossLoads"].is_boolean()) fail(here + ": 'keepAcrossLoads' expects true or false");
-      o.keepAcrossLoads_ = j["keepAcrossLoads"].get<bool>();
-    }
-  } catch (const FieldError& e) {
-    fail(here + ": " + e.what());
+    (key[0] == 'a' ? o.activeSelf_ : o.keepAcrossLoads_) = flag.get<bool>();
   }
   for (const char* key : {"position", "rotation", "scale"}) {
     if (!j.contains(key)) continue;
@@ -177,7 +301,8 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
     try {
       v = readVec3(j[key]);
     } catch (const FieldError& e) {
-      fail(here + ": '" + key + "' " + e.what());
+      note(j[key], here + ": '" + key + "' " + e.what());
+      continue;
     }
     if (key[0] == 'p') o.setLocalPosition(v);
     else if (key[0] == 'r') o.setLocalEulerAngles(v);
@@ -186,29 +311,38 @@ SceneObject& SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
 
   if (j.contains("components")) {
     const auto& comps = j["components"];
-    if (!comps.is_array()) fail(here + ": 'components' expects a list");
-    for (const auto& cj : comps) {
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-        fail(here + ": each component expects {\"type\": \"ClassName\", ...fields}");
+    if (!comps.is_array()) note(comps, here + ": 'components' expects a list");
+    for (size_t i = 0; comps.is_array() && i < comps.size(); ++i) {
+      const nlohmann::json& cj = comps[i];
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+        note(cj, here + ": each component expects {\"type\": \"ClassName\", ...fields}");
+        continue;
+      }
       std::string type = cj["type"].get<std::string>();
       const ClassInfo* info = runtime_.classes().find(type);
-      if (!info) fail(here + ": unknown component type '" + type + "'");
+      if (!info) {
+        note(cj["type"], here + ": unknown component type '" + type + "'");
+        continue;
+      }
       Component* c = o.addComponent(*info);
-      if (!c) fail(here + ": component type '" + type + "' cannot be made from a file");
+      if (!c) {
+        note(cj["type"], here + ": component type '" + type + "' cannot be made from a file");
+        continue;
+      }
       if (cj.contains("enabled")) {
-        if (!cj["enabled"].is_boolean()) fail(here + ": component '" + type + "': 'enabled' expects true or false");
-        c->enabled_ = cj["enabled"].get<bool>();
+        if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
+        else note(cj["enabled"], here + ": component '" + type + "': 'enabled' expects true or false");
       }
       pending_.push_back({c, &cj, &o, templateRoot});
     }
   }
   if (j.contains("children")) {
     const auto& ch = j["children"];
-    if (!ch.is_array()) fail(here + ": 'children' expects a list");
-    for (size_t i = 0; i < ch.size(); ++i)
+    if (!ch.is_array()) note(ch, here + ": 'children' expects a list");
+    for (size_t i = 0; ch.is_array() && i < ch.size(); ++i)
       buildTree(ch[i], &o, isTemplate, templateRoot, here + ": child " + std::to_string(i), depth + 1);
   }
-  return o;
+  return &o;
 }
 
 void SceneLoader::applyFields() {
@@ -218,74 +352,85 @@ void SceneLoader::applyFields() {
     Context ctx(*this, p.templateRoot);
     const ClassInfo& info = p.component->classInfo();
     std::string where = "object '" + p.object->path() + "': component '" + info.name + "'";
-    for (const auto& [key, value] : p.json->items()) {
+    // Noted only once the component is done: one that waits for a later object reads all of
+    // its fields again then, and must not report the same fault twice.
+    std::vector<std::pair<const nlohmann::json*, std::string>> found;
+    for (auto it = p.json->begin(); it != p.json->end(); ++it) {
+      const std::string& key = it.key();
       if (key == "type" || key == "enabled" || key == "$comment") continue;
       const FieldInfo* f = info.field(key);
       if (!f) {
         std::string known;
         for (const auto& fi : info.fields) known += (known.empty() ? "" : ", ") + fi.name;
-        fail(where + ": unknown field '" + key + "'" + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+        found.push_back({&*it, where + ": unknown field '" + key + "'" +
+                                   (known.empty() ? " (it has no fields)" : " (fields: " + known + ")")});
+        continue;
       }
       try {
-        f->load(*p.component, value, ctx);
+        f->load(*p.component, *it, ctx);
       } catch (const FieldError& e) {
         // A template's field may name a scene object that is built later: try it again then.
         if (p.templateRoot && !templatesDone_ && std::string_view(e.what()).starts_with("no object '")) {
           p.applied = false;
           break;
         }
-        fail(where + ": field '" + key + "' " + e.what());
+        found.push_back({&*it, where + ": field '" + key + "' " + e.what()});
       }
     }
+    if (p.applied)
+      for (const auto& [at, message] : found) note(*at, message);
   }
 }
 
 bool SceneLoader::parseScene(const std::string& text) {
   if (!parseDocument(text)) return false;
-  try {
-    if (!doc_.is_object()) fail("expects an object with \"objects\" (and optionally \"templates\", \"camera\")");
-    for (const auto& [k, v] : doc_.items())
-      if (k != "objects" && k != "templates" && k != "camera" && k != "$comment")
-        fail("unknown top-level key '" + k + "' (a scene has objects, templates, camera)");
-    if (doc_.contains("templates")) {
-      if (!doc_["templates"].is_array()) fail("'templates' expects a list of object trees");
-      // Each template's fields are set before the next tree is built, so a copy made with
-      // 'from' gets the template's values, not the class defaults.
-      for (size_t i = 0; i < doc_["templates"].size(); ++i) {
-        buildTree(doc_["templates"][i], nullptr, true, nullptr, "template " + std::to_string(i), 1);
-        applyFields();
-      }
-    }
-    templatesDone_ = true;
-    if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("'objects' expects a list of object trees");
-    for (size_t i = 0; i < doc_["objects"].size(); ++i)
-      buildTree(doc_["objects"][i], nullptr, false, nullptr, "object " + std::to_string(i), 1);
-    applyFields();
-    if (doc_.contains("camera")) {
-      if (!doc_["camera"].is_string()) fail("'camera' expects the path of an object");
-      Context ctx(*this, nullptr);
-      camera_ = ctx.resolveObject(doc_["camera"].get<std::string>());
-      if (!camera_) fail("'camera' names no object '" + doc_["camera"].get<std::string>() + "'");
-    }
-  } catch (const LoadError& e) {
-    error_ = e.what();
-    return false;
+  if (!doc_.is_object()) {
+    note(doc_, "expects an object with \"objects\" (and optionally \"templates\", \"camera\")");
+    return finish();
   }
-  return true;
+  for (auto it = doc_.begin(); it != doc_.end(); ++it)
+    if (it.key() != "objects" && it.key() != "templates" && it.key() != "camera" && it.key() != "$comment")
+      note(*it, "unknown top-level key '" + it.key() + "' (a scene has objects, templates, camera)");
+  if (doc_.contains("templates")) {
+    const nlohmann::json& templates = doc_["templates"];
+    if (!templates.is_array()) note(templates, "'templates' expects a list of object trees");
+    // Each template's fields are set before the next tree is built, so a copy made with
+    // 'from' gets the template's values, not the class defaults.
+    for (size_t i = 0; templates.is_array() && i < templates.size(); ++i) {
+      buildTree(templates[i], nullptr, true, nullptr, "template " + std::to_string(i), 1);
+      applyFields();
+    }
+  }
+  templatesDone_ = true;
+  if (!doc_.contains("objects") || !doc_["objects"].is_array()) {
+    note(doc_.contains("objects") ? doc_["objects"] : doc_, "'objects' expects a list of object trees");
+  } else {
+    const nlohmann::json& objects = doc_["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+      buildTree(objects[i], nullptr, false, nullptr, "object " + std::to_string(i), 1);
+  }
+  applyFields();
+  if (doc_.contains("camera")) {
+    const nlohmann::json& camera = doc_["camera"];
+    if (!camera.is_string()) {
+      note(camera, "'camera' expects the path of an object");
+    } else {
+      Context ctx(*this, nullptr);
+      camera_ = ctx.resolveObject(camera.get<std::string>());
+      if (!camera_) note(camera, "'camera' names no object '" + camera.get<std::string>() + "'");
+    }
+  }
+  return finish();
 }
 
 SceneObject* SceneLoader::parseResource(const std::string& text) {
   if (!parseDocument(text)) return nullptr;
-  try {
-    SceneObject& root = buildTree(doc_, nullptr, true, nullptr, "template", 1);
-    templatesDone_ = true;  // a resource names no scene objects: a missing one is an error
-    applyFields();
-    committed_ = true;  // the runtime keeps it
-    return &root;
-  } catch (const LoadError& e) {
-    error_ = e.what();
-    return nullptr;
-  }
+  SceneObject* root = buildTree(doc_, nullptr, true, nullptr, "template", 1);
+  templatesDone_ = true;  // a resource names no scene objects: a missing one is an error
+  applyFields();
+  if (!finish()) return nullptr;
+  committed_ = true;  // the runtime keeps it
+  return root;
 }
 
 void SceneLoader::commit() {

@@ -1,11 +1,15 @@
 #pragma once
 // Reads scene and resource files (JSON) into scene objects. A scene is built aside first and
 // takes the place of the running one only when the whole file is good, so a bad file leaves
-// the current scene as it was. See docs/scene-format.md.
+// the current scene as it was. A bad file is read to its end all the same, so one load names
+// every fault (each with its line), not only the first. See docs/scene-format.md.
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace hw::scene {
@@ -18,6 +22,8 @@ class SceneLoader {
  public:
   /// Object trees in a file nest at most this deep (docs/scene-format.md).
   static constexpr int kMaxTreeDepth = 100;
+  /// error() lists at most this many faults.
+  static constexpr size_t kMaxListedErrors = 20;
 
   SceneLoader(SceneRuntime& runtime, std::string fileLabel);
   ~SceneLoader();
@@ -32,6 +38,8 @@ class SceneLoader {
   void commit();
   /// Templates the parsed file declares (they must outlive the unload of the scene they replace).
   const std::vector<SceneObject*>& templates() const { return templates_; }
+  /// One fault: "FILE:LINE: what". Several: a first line "FILE: N errors", then one line each
+  /// in the order of the file (kMaxListedErrors at most, then "... and N more").
   const std::string& error() const { return error_; }
 
  private:
@@ -44,11 +52,20 @@ class SceneLoader {
   };
   class Context;
 
+  struct Fault {
+    int line;  // where the value it is about starts; 0 when unknown
+    std::string message;
+  };
+
   bool parseDocument(const std::string& text);
-  SceneObject& buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate, SceneObject* templateRoot,
+  /// Builds a tree; faults that leave the object buildable are noted and the rest of it read.
+  /// nullptr when the object itself cannot be made (noted too); its subtree is then skipped.
+  SceneObject* buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate, SceneObject* templateRoot,
                          const std::string& where, int depth);
   void applyFields();
-  [[noreturn]] void fail(const std::string& message) const;
+  void note(const nlohmann::json& at, const std::string& message);
+  /// True when the file was good; otherwise error() names its faults.
+  bool finish();
   /// A template this file declares, else a resource template by path; nullptr (with the
   /// reason in `error` when there is one) when none.
   SceneObject* findTemplate(std::string_view name, std::string* error = nullptr) const;
@@ -57,6 +74,8 @@ class SceneLoader {
   std::string file_;
   std::string error_;
   nlohmann::json doc_;
+  std::unordered_map<const nlohmann::json*, int> lines_;  // the line each value of doc_ starts on
+  std::vector<Fault> faults_;
   std::vector<SceneObject*> stagedRoots_;
   std::vector<SceneObject*> templates_;
   std::vector<PendingFields> pending_;

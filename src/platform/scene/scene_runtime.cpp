@@ -15,6 +15,16 @@ double wallSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 nlohmann::json vecJson(const math::Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+/// A load error that lists several faults is logged one line per fault.
+void logLoadError(const std::string& text) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    log::error("{}", std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+}
 }  // namespace
 
 SceneRuntime::SceneRuntime(Options options)
@@ -562,7 +572,7 @@ bool SceneRuntime::loadSceneFromText(const std::string& text, const std::string&
   SceneLoader loader(*this, fileLabel);
   if (!loader.parseScene(text)) {
     lastLoadError_ = loader.error();
-    log::error("{}", lastLoadError_);
+    logLoadError(lastLoadError_);
     return false;
   }
   // The new scene's templates are already built: keep them out of the unload of the old scene.
@@ -610,7 +620,7 @@ SceneObject* SceneRuntime::resourceTemplate(std::string_view path, std::string* 
     if (error) {
       *error = problem;
     } else {
-      log::error("{}", problem);
+      logLoadError(problem);
     }
   }
   return t;

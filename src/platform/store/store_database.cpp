@@ -233,7 +233,8 @@ bool deniedByPermissions(int error) { return error == EACCES || error == EPERM |
 std::string permissionProblem(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::exists(file, ec) && ::access(file.c_str(), R_OK | W_OK) != 0 && deniedByPermissions(errno))
-    return "'" + file.string() + "' cannot be read and written: " + std::strerror(errno);
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "text" + std::string once this is inlined.
+    return std::string("'").append(file.string()).append("' cannot be read and written: ").append(std::strerror(errno));
   const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
   if (::access(folder.c_str(), W_OK | X_OK) != 0 && deniedByPermissions(errno))
     return "its folder '" + folder.string() + "' is not writable: " + std::strerror(errno);

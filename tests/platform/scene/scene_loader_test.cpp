@@ -1,5 +1,6 @@
 #include "platform/scene/scene_loader.h"
 
+#include "platform/log/log.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
 #include "support/platform_fixture.h"
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"{\"objects\": [\n  {\"name\": \"A\",}\n]}", R"(^content/scenes/Bad\.json: not valid JSON at line 2)"},
         BadScene{R"({"objects": [{"name": "Goat", "children": [{"name": "neck",
                    "components": [{"type": "Door", "count": "one"}]}]}]})",
-                 R"(^content/scenes/Bad\.json: object 'Goat/neck': component 'Door': field 'count' expects an integer$)"},
+                 R"(^content/scenes/Bad\.json:2: object 'Goat/neck': component 'Door': field 'count' expects an integer$)"},
         BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Door", "count": 1.5}]}]})",
                  R"(object 'A': component 'Door': field 'count' expects an integer)"},
         BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Dor"}]}]})",
@@ -124,6 +125,82 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"templates": [{"name": "T", "children": [{"name": "c", "children": [{"name": "d", "from": "T"}]}]}],
                      "objects": []})",
                  R"(template 'T' contains a copy of itself \(T/c -> T\))"}));
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(SceneLoaderTest, AFileWithSeveralFaultsNamesEachWithItsLineAndFieldAndLoadsNothing) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "Keep"}]})", "good.json", "Good"));
+  const std::string file = std::string(HW_TEST_DATA_DIR) + "/scenes/three_faults.json";
+  log::clearCaptured();
+  EXPECT_FALSE(rt().loadSceneFile(file, "ThreeFaults"));
+
+  // In the order of the file, though the position is found before the components' fields.
+  const std::vector<std::string> expected{
+      file + ": 3 errors",
+      file + ":7: object 'Gate': component 'Door': field 'count' expects an integer",
+      file + ":9: object 'Shed': component 'Door': unknown field 'sped' (fields: speed, count, open, title, offset, "
+             "hinge, frame, spares, twin)",
+      file + ":11: object 'Yard': 'position' expects a list of three numbers [x, y, z]"};
+  EXPECT_EQ(lines(rt().lastLoadError()), expected);
+  for (const std::string& line : expected) EXPECT_TRUE(log::captured(line)) << line;
+
+  EXPECT_EQ(rt().sceneName(), "Good");
+  EXPECT_NE(rt().findByName("Keep"), nullptr);
+  for (const char* name : {"Gate", "Shed", "Yard", "Fine"}) EXPECT_EQ(rt().findByName(name), nullptr) << name;
+}
+
+TEST_F(SceneLoaderTest, ManyFaultsAreListedUpToTheCapThenCounted) {
+  const size_t faults = SceneLoader::kMaxListedErrors + 5;
+  std::string text = "{\"objects\": [\n";
+  for (size_t i = 0; i < faults; ++i)
+    text += R"({"name": "O)" + std::to_string(i) + R"(", "scale": [1]})" + (i + 1 < faults ? ",\n" : "\n");
+  text += "]}";
+  EXPECT_FALSE(rt().loadSceneFromText(text, "many.json", "Many"));
+  const std::vector<std::string> got = lines(rt().lastLoadError());
+  ASSERT_EQ(got.size(), SceneLoader::kMaxListedErrors + 2) << rt().lastLoadError();
+  EXPECT_EQ(got.front(), "many.json: " + std::to_string(faults) + " errors");
+  for (size_t i = 0; i < SceneLoader::kMaxListedErrors; ++i)
+    EXPECT_EQ(got[i + 1].rfind("many.json:" + std::to_string(i + 2) + ": object 'O" + std::to_string(i) + "': 'scale'", 0), 0u)
+        << got[i + 1];
+  EXPECT_EQ(got.back(), "... and 5 more");
+}
+
+TEST_F(SceneLoaderTest, EachFaultIsReportedOnceAndAtItsOwnLine) {
+  struct Row {
+    const char* text;
+    const char* expected;  // the whole message
+  };
+  const Row rows[] = {
+      // The template's hinge names an object built later, so its fields are read twice.
+      {"{\"templates\": [{\"name\": \"T\", \"components\": [{\"type\": \"Door\",\n"
+       "  \"count\": \"x\", \"hinge\": \"Later\"}]}],\n \"objects\": [{\"name\": \"Later\"}]}",
+       "t.json:2: object 'T': component 'Door': field 'count' expects an integer"},
+      // A repeated key: the reader keeps its last value, and so does the line.
+      {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Door\",\n \"count\": [1, 2],\n"
+       " \"count\": {\"deep\": [{\"x\": 1}]}}]}]}",
+       "t.json:3: object 'A': component 'Door': field 'count' expects an integer"},
+      // An object that cannot be made skips its subtree; its siblings are still read.
+      {"{\"objects\": [{\"tag\": \"x\", \"children\": [{\"name\": \"c\", \"scale\": 1}]},\n"
+       " {\"name\": \"B\", \"active\": 1}]}",
+       "t.json: 2 errors\nt.json:1: object 0: every object needs a 'name'\n"
+       "t.json:2: object 'B': 'active' expects true or false"},
+      // Keys with escapes are matched to the tree as the reader decoded them.
+      {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Door\", \"t\\u00efle\": 1,\n"
+       " \"speed\": \"fast\"}]}]}",
+       "t.json: 2 errors\nt.json:1: object 'A': component 'Door': unknown field 't\u00efle' (fields: speed, count, open, "
+       "title, offset, hinge, frame, spares, twin)\nt.json:2: object 'A': component 'Door': field 'speed' expects a "
+       "number"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_FALSE(rt().loadSceneFromText(row.text, "t.json", "T")) << row.text;
+    EXPECT_EQ(rt().lastLoadError(), row.expected) << row.text;
+  }
+}
 
 TEST_F(SceneLoaderTest, CopiesOfTemplatesInTheSameFileTakeTheTemplatesValues) {
   ASSERT_TRUE(rt().loadSceneFromText(R"({
