@@ -8,6 +8,7 @@
 #include "render/audio_device.h"
 #include "render/desktop_input.h"
 #include "render/frame_limiter.h"
+#include "render/gl_context.h"
 #include "render/options_window.h"
 #include "render/pause_keys.h"
 #include "render/imgui_backends.h"
@@ -47,17 +48,13 @@ class WindowSystem {
     if (sdl_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
-  bool open(const WindowOptions& o, std::string& error) {
+  bool open(const WindowOptions& o, Quality quality, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       error = std::string("SDL could not start video: ") + SDL_GetError();
       return false;
     }
     sdl_ = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    requestGlContext(quality);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
@@ -240,7 +237,7 @@ bool GameWindow::open() {
   Parts& p = *parts_;
   if (p.options.options().fullscreen) options_.fullscreen = true;
   std::string error;
-  if (p.system.open(options_, error)) p.rendererReady = p.renderer.init(error);
+  if (p.system.open(options_, p.options.options().quality, error)) p.rendererReady = p.renderer.init(error);
   if (!p.rendererReady) {
     log::error("window: {}", error);
     parts_.reset();
@@ -291,6 +288,7 @@ bool GameWindow::frame() {
   p.touch.setEnabled(sceneWantsTouchControls(runtime_));
   p.touch.setStickShown(sceneShowsMovementStick(runtime_));
   p.options.update(runtime_);
+  p.renderer.setQuality(p.options.options().quality);
   p.drawer->setSizes(dw, dh, windowSize);
 
   float delta = static_cast<float>(frameStart - p.lastFrameStart);

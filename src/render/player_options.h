@@ -10,6 +10,8 @@
 // `problems` and that value keeps its default; the file itself is left as it is until the
 // player saves, which first keeps the damaged file aside as options.json.damaged.
 
+#include "render/quality.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,7 @@ struct PlayerOptions {
   float effectsVolume = 1.0f;  // 0 ... 1
   bool fullscreen = false;
   int fpsCap = 60;             // frames a second, kMinFps ... kMaxFps
+  Quality quality = Quality::Medium;
   std::array<int, 8> keys{};   // physical key code per action of keyActions()
 
   PlayerOptions();

@@ -4,6 +4,7 @@
 // Needs a current GL context with GLEW initialised; the window owns both.
 
 #include "platform/math/math.h"
+#include "render/quality.h"
 #include "render/shape_batches.h"
 
 #include <array>
@@ -51,6 +52,10 @@ class Renderer {
   /// Draws the scene into the current framebuffer of `width` x `height` pixels.
   void draw(const scene::SceneRuntime& runtime, int width, int height);
 
+  /// The drawing quality of the next frames; the options panel may change it at any time.
+  void setQuality(Quality quality) { quality_ = quality; }
+  Quality quality() const { return quality_; }
+
   const RenderStats& lastFrame() const { return stats_; }
   const ShapeBatches& batches() const { return batches_; }
 
@@ -64,6 +69,7 @@ class Renderer {
   void drawParticles(const CameraView& view);
 
   bool ready_ = false;
+  Quality quality_ = Quality::Medium;
   unsigned shapeProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
   unsigned skyVao_ = 0;
   unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
