@@ -5,9 +5,13 @@
 #include "city/walk_area.h"
 #include "platform/nav/character_motor.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_area.h"
+#include "platform/nav/nav_mesh_service.h"
+#include "platform/physics/box_shape.h"
 #include "platform/physics/capsule_shape.h"
 #include "platform/physics/physics_body.h"
 #include "support/scene_fixture.h"
+#include "support/temp_dir.h"
 
 #include <string>
 
@@ -95,6 +99,39 @@ TEST_F(PedestrianRulesTest, ARandomPointFindsTheAreaOnlyWithinAHundredthOfTheBou
     const math::Vec3 p = c.GetRandomTargetPoint();
     EXPECT_EQ(p, row.found ? math::Vec3(1.0f, 0.15f, 0.0f) : c.object().position());
   }
+}
+
+TEST_F(PedestrianRulesTest, AFarPersonWaitsForItsPathBeforeItPicksAnotherPoint) {
+  // A sidewalk with a navigation mesh, and the camera far away: the person walks in the crowd
+  // that is updated every few frames, so a new destination stays pending for some frames.
+  testing::TempDir cache;
+  auto& nav = *rt().service<nav::NavMeshService>();
+  nav.setCacheDir(cache / "nav");
+  SceneObject& walk = rt().createObject("Sidewalk");
+  walk.setPosition({0.0f, -0.1f, 0.0f});
+  walk.addComponent<physics::BoxShape>().size = {30.0f, 0.2f, 30.0f};
+  walk.addComponent<nav::NavArea>().area = "sidewalk";
+  ASSERT_TRUE(nav.build(rt()));
+  SceneObject& eye = rt().createObject("Camera");
+  eye.setPosition({0.0f, 2.0f, -nav.farDistance * 3.0f});
+  rt().setCamera(&eye);
+  AICharacterControl& c = person(2.0f, {0.0f, 0.0f, 0.0f});
+  frames(2);
+  ASSERT_TRUE(c.agent->isOnNavMesh());
+  int pendingFrames = 0, picks = 0;
+  math::Vec3 last = c.agent->destination();
+  bool pendingBefore = c.agent->pathPending();
+  for (int i = 0; i < 600; ++i) {
+    frame();
+    const bool picked = c.agent->destination() != last;
+    if (picked) ++picks;
+    EXPECT_FALSE(picked && pendingBefore) << "a new point while the last one's path was pending, frame " << i;
+    if (pendingBefore) ++pendingFrames;
+    last = c.agent->destination();
+    pendingBefore = c.agent->pathPending();
+  }
+  EXPECT_GT(pendingFrames, 2) << "the far crowd kept paths pending over frames";
+  EXPECT_GT(picks, 1);
 }
 
 }  // namespace
