@@ -21,6 +21,8 @@ class SoundSource;
 namespace hw::render {
 
 inline constexpr std::string_view kOptionsButton = "OptionsButton";
+/// The panels' text size: this share of the UI font's baked size, times the UI scale.
+inline constexpr float kPanelFontScale = 0.34f;
 
 class OptionsWindow {
  public:
