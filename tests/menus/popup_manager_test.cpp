@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include <string>
 
 namespace hw::menus {
@@ -107,6 +110,10 @@ TEST_F(Popups, RewardAddsAThousandCoinsEachTime) {
   EXPECT_EQ(store().getInt(common::kTotalCoins), 1250);
   popups().addCoins();
   EXPECT_EQ(store().getInt(common::kTotalCoins), 2250);
+  // Near the top of the saved integer's range the bank stays full instead of going negative.
+  store().setInt(common::kTotalCoins, std::numeric_limits<std::int32_t>::max() - 10);
+  popups().addCoins();
+  EXPECT_EQ(store().getInt(common::kTotalCoins), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(Popups, AskingForAVideoOnTheDesktopGivesNoCoins) {
