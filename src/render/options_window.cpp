@@ -113,6 +113,8 @@ void OptionsWindow::draw(float uiScale, const std::function<void(bool)>& setFull
         setFullscreen(options_.fullscreen);
         changed = true;
       }
+      row("On-screen controls before a touch");
+      changed |= ImGui::Checkbox("##touch", &options_.touchControls);
       row("Frame-rate cap (next start)");
       changed |= ImGui::SliderInt("##fps", &options_.fpsCap, PlayerOptions::kMinFps, PlayerOptions::kMaxFps);
       row("Drawing quality");

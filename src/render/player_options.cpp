@@ -85,6 +85,10 @@ LoadedOptions loadOptions(const std::filesystem::path& file) {
     if (doc["fullscreen"].is_boolean()) o.fullscreen = doc["fullscreen"].get<bool>();
     else out.problems.push_back(where + ": 'fullscreen' expects true or false");
   }
+  if (doc.contains("touchControls")) {
+    if (doc["touchControls"].is_boolean()) o.touchControls = doc["touchControls"].get<bool>();
+    else out.problems.push_back(where + ": 'touchControls' expects true or false");
+  }
   if (doc.contains("fpsCap")) {
     const auto& v = doc["fpsCap"];
     if (v.is_number_integer() && v.get<long long>() >= PlayerOptions::kMinFps &&
@@ -152,7 +156,8 @@ bool saveOptions(const std::filesystem::path& file, const PlayerOptions& o, bool
                      {"effectsVolume", o.effectsVolume},
                      {"fullscreen", o.fullscreen},
                      {"fpsCap", o.fpsCap},
-                     {"quality", std::string(qualityName(o.quality))}};
+                     {"quality", std::string(qualityName(o.quality))},
+                     {"touchControls", o.touchControls}};
   nlohmann::json keys = nlohmann::json::object();
   for (size_t i = 0; i < o.keys.size(); ++i) keys[std::string(keyActions()[i].name)] = input::keyName(o.keys[i]);
   doc["keys"] = keys;

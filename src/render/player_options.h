@@ -4,7 +4,7 @@
 // ~/.config/hornwild/), never in the game's settings store.
 //
 //   {"musicVolume": 0.8, "effectsVolume": 1, "fullscreen": false, "fpsCap": 60,
-//    "quality": "medium", "keys": {"Rope": "K", "Jump": "Space", ...}}
+//    "quality": "medium", "touchControls": false, "keys": {"Rope": "K", "Jump": "Space", ...}}
 //
 // A missing file gives the defaults. A damaged file, or a value out of range, is reported in
 // `problems` and that value keeps its default; the file itself is left as it is until the
@@ -45,6 +45,7 @@ struct PlayerOptions {
   bool fullscreen = false;
   int fpsCap = 60;             // frames a second, kMinFps ... kMaxFps
   Quality quality = Quality::Medium;
+  bool touchControls = false;  // show the on-screen controls before the first touch
   std::array<int, kKeyActionCount> keys{};  // physical key code per action of keyActions()
 
   PlayerOptions();

@@ -31,6 +31,7 @@ TEST(PlayerOptionsFile, MissingFileGivesTheDefaults) {
   EXPECT_FALSE(l.damaged);
   EXPECT_EQ(l.options.fpsCap, 60);
   EXPECT_EQ(l.options.quality, Quality::Medium);
+  EXPECT_FALSE(l.options.touchControls) << "a desktop waits for a touch before it shows the controls";
   EXPECT_FLOAT_EQ(l.options.musicVolume, 1.0f);
   EXPECT_EQ(l.options.keys[0], input::kK);
 }
@@ -43,6 +44,7 @@ TEST(PlayerOptionsFile, SavedOptionsReadBack) {
   o.fullscreen = true;
   o.fpsCap = 144;
   o.quality = Quality::High;
+  o.touchControls = true;
   o.keys[0] = input::kF;
   o.keys[5] = input::kRightShift;
   std::string error;
@@ -54,6 +56,7 @@ TEST(PlayerOptionsFile, SavedOptionsReadBack) {
   EXPECT_TRUE(l.options.fullscreen);
   EXPECT_EQ(l.options.fpsCap, 144);
   EXPECT_EQ(l.options.quality, Quality::High);
+  EXPECT_TRUE(l.options.touchControls);
   EXPECT_EQ(l.options.keys, o.keys);
 }
 
@@ -90,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "'quality' expects \"low\", \"medium\" or \"high\"; using medium"},
                       BadCase{"quality_number", R"({"quality": 2, "effectsVolume": 0.5})", "'quality' expects"},
                       BadCase{"quality_case", R"({"quality": "High", "effectsVolume": 0.5})", "'quality' expects"},
+                      BadCase{"touch_text", R"({"touchControls": "yes", "effectsVolume": 0.5})", "'touchControls' expects true or false"},
                       BadCase{"unknown_action", R"({"keys": {"Fly": "F"}, "effectsVolume": 0.5})", "unknown action 'Fly'"},
                       BadCase{"bad_key", R"({"keys": {"Rope": "NoSuchKey"}, "effectsVolume": 0.5})", "'Rope' expects a key"},
                       BadCase{"shared_key", R"({"keys": {"Rope": "Space"}, "effectsVolume": 0.5})", "share the key"}),
