@@ -42,7 +42,7 @@ void PopupManager::describe(scene::ClassBuilder<PopupManager>& c) {
       .operation("watchvideobarenable", &PopupManager::watchvideobarenable)
       .operation("watchvideobardisable", &PopupManager::watchvideobardisable)
       .operation("watchvideo", &PopupManager::watchvideo)
-      .operation("addCoins", &PopupManager::addCoins)
+      .hostAnswer("addCoins", &PopupManager::addCoinsWatched)
       .operation("watchedvideo", &PopupManager::watchedvideo)
       .operation("checkinternetenable", &PopupManager::checkinternetenable)
       .operation("checkinternetdisable", &PopupManager::checkinternetdisable);
@@ -103,6 +103,8 @@ void PopupManager::watchvideobarenable() { setActive(watchvideobar, true); }
 void PopupManager::watchvideobardisable() { setActive(watchvideobar, false); }
 
 void PopupManager::watchvideo() { requestRewardedVideo(*this, kRewardedVideo, "addCoins"); }
+
+void PopupManager::addCoinsWatched(const std::string&) { addCoins(); }
 
 void PopupManager::addCoins() {
   store().setInt(common::kTotalCoins, addToBank(store().getInt(common::kTotalCoins), kVideoReward));

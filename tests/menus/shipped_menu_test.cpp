@@ -3,6 +3,7 @@
 // window sizes the game supports.
 #include "common/saved_keys.h"
 #include "menu_fixture.h"
+#include "platform/host/host_bridge.h"
 #include "platform/input/input_script.h"
 #include "platform/input/scripted_source.h"
 #include "platform/log/log.h"
@@ -79,6 +80,26 @@ TEST_F(ShippedMenu, ATapOnTheNextButtonUnderTheRatePopupKeepsTheGoat) {
   EXPECT_FALSE(shown("RatePopup"));
   tapAt(next);
   EXPECT_TRUE(shown("Selection/GoatDisplay/SelGoat2")) << "with the popup closed the '>' must work again";
+}
+
+TEST_F(ShippedMenu, FourWatchedVideosUnlockTheLockedGoatAndEachPaysAThousand) {
+  clickNow("Menu/Goats");
+  clickNow("Selection/Next");
+  ASSERT_TRUE(shown("Selection/GoatDisplay/SelGoat1"));
+  ASSERT_EQ(store().getInt("available1"), 0);
+  const int bank = store().getInt(common::kTotalCoins);
+  const ui::ScreenRect video = rectOf("Selection/WatchVideoBar/Video");
+  for (int watched = 1; watched <= 4; ++watched) {
+    tapAt(video);  // as a player taps it
+    ASSERT_NE(rt().findByName(host::RewardedVideoPanel::kObjectName), nullptr) << "video " << watched;
+    tapAt(video);  // the video covers the bar: a second tap asks for nothing
+    frames(260);   // past the desktop host's 5 s video
+    const ui::ScreenRect close = rectOf(std::string(host::RewardedVideoPanel::kCloseButton));
+    tapAt(close);
+    EXPECT_EQ(rt().findByName(host::RewardedVideoPanel::kObjectName), nullptr) << "video " << watched;
+    EXPECT_EQ(store().getInt(common::kTotalCoins), bank + 1000 * watched) << "video " << watched;
+    EXPECT_EQ(store().getInt("available1"), watched == 4 ? 1 : 0) << "video " << watched;
+  }
 }
 
 struct MenuScreen {
