@@ -75,8 +75,12 @@ void OptionsWindow::applyVolumes(scene::SceneRuntime& runtime) {
 }
 
 void OptionsWindow::update(scene::SceneRuntime& runtime) {
+  // Each button once: it may carry other handlers too (an advert asked for on the press).
   if (scene::SceneObject* o = runtime.findByName(kOptionsButton)) {
-    if (auto* b = o->component<ui::UiButton>(); b && b->handlerCount() == 0) b->addHandler([this] { openPanel(); });
+    if (auto* b = o->component<ui::UiButton>(); b && hooked_.get() != b) {
+      b->addHandler([this] { openPanel(); });
+      hooked_ = b;
+    }
   }
   applyVolumes(runtime);
 }

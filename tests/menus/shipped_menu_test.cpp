@@ -102,6 +102,44 @@ TEST_F(ShippedMenu, FourWatchedVideosUnlockTheLockedGoatAndEachPaysAThousand) {
   }
 }
 
+TEST_F(ShippedMenu, FiveMenuButtonsTakeTurnsSwellingOneAtATime) {
+  const char* buttons[] = {"Menu/Packs", "Menu/Social", "Menu/Coins", "Menu/Goats", "Menu/Rate"};
+  std::vector<float> rest;
+  for (const char* b : buttons) rest.push_back(rectOf(b).width);
+  std::string order;
+  for (int i = 0; i < 700; ++i) {  // 14 s: two rounds of the cycle
+    frame();
+    int swollen = -1, count = 0;
+    for (int b = 0; b < 5; ++b)
+      if (rectOf(buttons[b]).width > rest[static_cast<size_t>(b)] * 1.05f) {
+        swollen = b;
+        ++count;
+      }
+    ASSERT_LE(count, 1) << "two buttons animate at once at frame " << i;
+    if (swollen >= 0 && (order.empty() || order.back() != static_cast<char>('0' + swollen)))
+      order += static_cast<char>('0' + swollen);
+  }
+  EXPECT_EQ(order.substr(0, 10), "0123401234") << "Goat pack, Follow us, Coins, Goats, Rate, and round again";
+}
+
+TEST_F(ShippedMenu, TheSignInButtonAndTheAdvertButtonsAreThere) {
+  auto& host = *rt().service<host::HostBridge>();
+  auto asked = [&](const std::string& method) {
+    for (const host::HostCall& c : host.recentCalls())
+      if (c.method == method) return true;
+    return false;
+  };
+  log::clearCaptured();
+  clickNow("Menu/SignIn");
+  EXPECT_FALSE(log::captured("no component of")) << "the sign-in button is bound to nothing";
+  EXPECT_FALSE(asked("OpenSet"));
+  clickNow("Menu/OptionsButton");
+  EXPECT_TRUE(asked("OpenSet")) << "the Options button asks for its advert";
+  clickNow("Menu/Goats");
+  EXPECT_TRUE(asked("OpenChapter"));
+  EXPECT_TRUE(shown("Selection")) << "the Goats button still opens the goat selection";
+}
+
 struct MenuScreen {
   const char* name;
   std::vector<const char*> clicks;  // from the menu as loaded

@@ -7,6 +7,8 @@
 #include "platform/ui/ui_panel.h"
 #include "platform/ui/ui_sprite.h"
 
+#include <algorithm>
+
 namespace hw::ui {
 
 namespace {
@@ -18,7 +20,12 @@ void layoutTree(scene::SceneObject& o, const ScreenRect& parent, float scale, st
   for (const auto& c : o.components()) {
     auto* e = dynamic_cast<UiElement*>(c.get());
     if (!e) continue;
-    const ScreenRect r = e->rect.place(parent, scale);
+    ScreenRect r = e->rect.place(parent, scale);
+    if (e->look.scale != 1.0f) {
+      // An animated size grows from the centre, so the element stays where it was put.
+      const float k = std::max(e->look.scale, 0.0f);
+      r = {r.x + r.width * (1.0f - k) * 0.5f, r.y + r.height * (1.0f - k) * 0.5f, r.width * k, r.height * k};
+    }
     // The object's first element is the frame its children are laid out in.
     if (first) {
       inner = r;
