@@ -2,6 +2,9 @@
 // lies whole on screen and holds everything it draws, so no label is cut.
 #include "render/options_window.h"
 
+#include "platform/scene/scene_runtime.h"
+#include "platform/ui/register_components.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect.h"
 #include "render/imgui_backends.h"
 #include "render/ui_font.h"
@@ -64,6 +67,26 @@ TEST_F(OptionsPanelLayout, ThePanelIsWholeOnScreenAndHoldsItsLabelsAtEverySize) 
     // The panel's text grows with the window, so it reads the same at every size.
     EXPECT_GT(w->FontWindowScale * kUiFontBakeSize, 0.02f * size.y) << where;
   }
+}
+
+TEST(OptionsPanelButton, OpensThePanelOnceEvenWhenTheButtonHasOtherHandlers) {
+  hw::testing::TempDir dir("hornwild-options-button");
+  scene::SceneRuntime runtime;
+  ui::registerClasses(runtime.classes());
+  ASSERT_TRUE(runtime.loadSceneFromText(
+      R"({"objects": [{"name": "Menu", "children": [{"name": "OptionsButton", "components": [{"type": "UiButton"}]}]}]})",
+      "menu.json", "MainMenu"))
+      << runtime.lastLoadError();
+  auto* button = runtime.findByName("Menu/OptionsButton")->component<ui::UiButton>();
+  int advertsAsked = 0;
+  button->addHandler([&] { ++advertsAsked; });  // as an advert trigger on the press does
+  OptionsWindow options(dir / "options.json");
+  for (int i = 0; i < 3; ++i) options.update(runtime);  // every frame
+  EXPECT_EQ(button->handlerCount(), 2u) << "hooked more than once, or not at all";
+  EXPECT_FALSE(options.panelOpen());
+  button->press();
+  EXPECT_TRUE(options.panelOpen());
+  EXPECT_EQ(advertsAsked, 1);
 }
 
 }  // namespace
