@@ -20,8 +20,8 @@ OpenAD& OpenAD::Instance(scene::SceneRuntime& runtime) { return runtime.emplaceS
 
 void OpenAD::YSAD(const std::string& actionName, bool /*openBanner: not passed on*/) { callHost(actionName); }
 
-void OpenAD::ADVideo(const std::string& actionName, const std::function<void()>& /*completion: never run*/) {
-  callHost(actionName);
+void OpenAD::ADVideo(const std::string& actionName, const host::RewardCompletion& completion) {
+  if (runtime_) runtime_->emplaceService<host::HostBridge>().requestReward(actionName, completion);
 }
 
 void OpenAD::callHost(const std::string& actionName) {

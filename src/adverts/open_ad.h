@@ -1,12 +1,13 @@
 #pragma once
 // The advert bridge: every advert request is an action name, and the bridge asks the host to
 // run its method of that name, with no arguments. The open-banner flag and the completion
-// action stay in the game.
+// action stay in the game: a rewarded video's completion, a host answer, runs once the host
+// reports the video watched.
 
+#include "platform/host/host_bridge.h"
 #include "platform/scene/service.h"
 
 #include <array>
-#include <functional>
 #include <string>
 
 namespace hw::scene {
@@ -23,7 +24,7 @@ class OpenAD : public scene::Service {
   static OpenAD& Instance(scene::SceneRuntime& runtime);
 
   void YSAD(const std::string& actionName, bool openBanner);
-  void ADVideo(const std::string& actionName, const std::function<void()>& completion);
+  void ADVideo(const std::string& actionName, const host::RewardCompletion& completion);
 
   // Unused by the game; an index outside 0 ... 14 is logged and ignored.
   void UnLock(int index);

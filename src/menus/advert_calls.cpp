@@ -29,9 +29,10 @@ void openPage(scene::Behaviour& caller, const std::string& url, std::string_view
 }  // namespace
 
 void requestRewardedVideo(scene::Behaviour& caller, std::string_view action, std::string_view completion) {
-  // The host answers by calling `completion` on the caller's object once the video was watched.
+  // The host is told the action name only; the completion stays here and runs when the host
+  // reports the video watched (the advert bridge's ADVideo makes the same request).
   if (auto* bridge = caller.runtime().service<host::HostBridge>())
-    bridge->call(std::string(action), caller.object().name(), std::string(completion), std::string());
+    bridge->requestReward(std::string(action), {caller.object().name(), std::string(completion)});
   else
     log::warn("no host bridge: the rewarded video '{}' cannot be asked for", std::string(action));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The one place where the menus reach adverts and the host: the rewarded video (through the
-// host bridge, which the desktop host answers from content/host.json), the advert trigger
-// copies, the store and social pages.
+// The one place where the menus reach adverts and the host: the rewarded video (asked of the
+// host by name, with its completion kept in the game; the desktop host plays a stand-in), the
+// advert trigger copies, the store and social pages.
 
 #include <string_view>
 
@@ -12,8 +12,8 @@ class SceneObject;
 
 namespace hw::menus {
 
-/// Asks for the rewarded video `action`, naming `completion` (an operation of `caller`'s
-/// class) as what runs when it has been watched. The desktop host shows no video.
+/// Asks for the rewarded video `action`; `completion`, a host answer of `caller`'s class, runs
+/// on `caller`'s object once the host reports the video watched.
 void requestRewardedVideo(scene::Behaviour& caller, std::string_view action, std::string_view completion);
 
 /// Spawns a copy of an advert-trigger template at its own place; nothing for none.

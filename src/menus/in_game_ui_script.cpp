@@ -2,6 +2,7 @@
 #include "menus/in_game_ui_script.h"
 
 #include "menus/advert_calls.h"
+#include "menus/coin_bank.h"
 #include "menus/object_lists.h"
 #include "common/saved_keys.h"
 #include "platform/animation/animation_controller.h"
@@ -9,11 +10,14 @@
 #include "platform/scene/immediate_draw.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_service.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 
 namespace hw::menus {
@@ -66,7 +70,23 @@ void InGameUIScript::onDestroyed() {
   if (common::GameRun& run = common::GameRun::of(runtime()); run.ingameuis.get() == this) run.ingameuis = nullptr;
 }
 
+void InGameUIScript::pressClearPolice() {
+  // The key does what a tap on the HUD's button does: nothing while the button is hidden or
+  // a panel (the pause panel) lies over it.
+  scene::SceneObject* hud = canva.get();
+  if (!hud) return;
+  const auto* ui = runtime().service<ui::UiService>();
+  for (ui::UiButton* b : hud->componentsInChildren<ui::UiButton>(false)) {
+    for (const ui::UiCall& call : b->onClick)
+      if (call.operation == kClearPoliceOperation) {
+        if (b->pressable() && !(ui && ui->coveredAt(runtime(), *b))) b->press();
+        return;
+      }
+  }
+}
+
 void InGameUIScript::frameStep() {
+  if (input().keyDown(kClearPoliceKey)) pressClearPolice();
   showOnly(UIgoats, store().getInt(common::kAvailable));
   const common::GoatBody* body = playerbe.get();
   if (ui::UiSprite* bar = healthbar.get(); bar && body) bar->setFillAmount(body->life / 100.0f);
@@ -84,7 +104,8 @@ void InGameUIScript::frameStep() {
 
 void InGameUIScript::bankGameCoins() {
   const int gameCoins = store().getInt(common::kGameCoins);
-  store().setInt(common::kTotalCoins, store().getInt(common::kTotalCoins) + (gameCoins - banked_));
+  store().setInt(common::kTotalCoins,
+                 addToBank(store().getInt(common::kTotalCoins), static_cast<std::int64_t>(gameCoins) - banked_));
   banked_ = gameCoins;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/game_run.h"
 #include "common/goat_rig.h"
+#include "platform/input/key_codes.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
 #include "platform/scene/object_ref.h"
@@ -26,6 +27,11 @@ class InGameUIScript : public common::HudState {
   static constexpr std::string_view kTypeName = "InGameUIScript";
   static void describe(scene::ClassBuilder<InGameUIScript>& c);
   static constexpr float kGameEndDelay = 1.1f;  // seconds of scaled time from the death to the panel
+  /// The game key that presses the HUD's clear-police button (the button bound to
+  /// `clrpolice`). The desktop puts it on T; it is not T itself, which the camera reads for
+  /// its shoulder switch.
+  static constexpr int kClearPoliceKey = input::kP;
+  static constexpr std::string_view kClearPoliceOperation = "clrpolice";
 
   /// The HUD of the running play scene (GameRun::ingameuis); others read its `lifedead`.
   static InGameUIScript* ingameuis(scene::SceneRuntime& runtime);
@@ -66,6 +72,7 @@ class InGameUIScript : public common::HudState {
   /// follows it would otherwise both add the same coins.
   void bankGameCoins();
   void setTimeScale(float scale);
+  void pressClearPolice();
   void showCoins();
 };
 

@@ -3,6 +3,7 @@
 #include "menus/watch_video_script.h"
 
 #include "menus/advert_calls.h"
+#include "menus/coin_bank.h"
 #include "menus/goat_selection.h"
 #include "menus/object_lists.h"
 #include "common/game_run.h"
@@ -41,7 +42,7 @@ void PopupManager::describe(scene::ClassBuilder<PopupManager>& c) {
       .operation("watchvideobarenable", &PopupManager::watchvideobarenable)
       .operation("watchvideobardisable", &PopupManager::watchvideobardisable)
       .operation("watchvideo", &PopupManager::watchvideo)
-      .operation("addCoins", &PopupManager::addCoins)
+      .hostAnswer("addCoins", &PopupManager::addCoinsWatched)
       .operation("watchedvideo", &PopupManager::watchedvideo)
       .operation("checkinternetenable", &PopupManager::checkinternetenable)
       .operation("checkinternetdisable", &PopupManager::checkinternetdisable);
@@ -103,7 +104,11 @@ void PopupManager::watchvideobardisable() { setActive(watchvideobar, false); }
 
 void PopupManager::watchvideo() { requestRewardedVideo(*this, kRewardedVideo, "addCoins"); }
 
-void PopupManager::addCoins() { store().setInt(common::kTotalCoins, store().getInt(common::kTotalCoins) + kVideoReward); }
+void PopupManager::addCoinsWatched(const std::string&) { addCoins(); }
+
+void PopupManager::addCoins() {
+  store().setInt(common::kTotalCoins, addToBank(store().getInt(common::kTotalCoins), kVideoReward));
+}
 
 void PopupManager::watchedvideo() {
   const std::string digit = std::to_string(GoatSelection::goatnum(runtime()));

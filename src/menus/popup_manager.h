@@ -7,6 +7,7 @@
 #include "platform/scene/class_info.h"
 #include "platform/scene/object_ref.h"
 
+#include <string>
 #include <string_view>
 
 namespace hw::ui {
@@ -45,6 +46,8 @@ class PopupManager : public scene::Behaviour {
   void watchvideobardisable();
   void watchvideo();
   void addCoins();
+  /// `addCoins` as the host calls it: the rewarded video's completion (the text is not read).
+  void addCoinsWatched(const std::string& text);
   void watchedvideo();
   void checkinternetenable();
   void checkinternetdisable();

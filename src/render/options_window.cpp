@@ -75,8 +75,12 @@ void OptionsWindow::applyVolumes(scene::SceneRuntime& runtime) {
 }
 
 void OptionsWindow::update(scene::SceneRuntime& runtime) {
+  // Each button once: it may carry other handlers too (an advert asked for on the press).
   if (scene::SceneObject* o = runtime.findByName(kOptionsButton)) {
-    if (auto* b = o->component<ui::UiButton>(); b && b->handlerCount() == 0) b->addHandler([this] { openPanel(); });
+    if (auto* b = o->component<ui::UiButton>(); b && hooked_.get() != b) {
+      b->addHandler([this] { openPanel(); });
+      hooked_ = b;
+    }
   }
   applyVolumes(runtime);
 }
@@ -86,28 +90,63 @@ void OptionsWindow::draw(float uiScale, const std::function<void(bool)>& setFull
   const ImVec2 centre{io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f};
   ImGui::GetStyle().WindowRounding = 8.0f;
   if (panelOpen_) {
+    // The panel takes the size of what it holds, so no label is ever cut; the font follows
+    // the window's size, which keeps the whole panel on screen from 800 x 480 up.
     ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(820.0f * uiScale, 600.0f * uiScale), ImGuiCond_Always);
-    ImGui::Begin("Options", &panelOpen_, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
-    ImGui::SetWindowFontScale(uiScale * 0.4f);
+    ImGui::Begin("Options", &panelOpen_,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::SetWindowFontScale(uiScale * kPanelFontScale);
+    const float fieldWidth = 380.0f * uiScale;
     bool changed = false;
-    changed |= ImGui::SliderFloat("Music volume", &options_.musicVolume, 0.0f, 1.0f, "%.2f");
-    changed |= ImGui::SliderFloat("Effects volume", &options_.effectsVolume, 0.0f, 1.0f, "%.2f");
-    if (ImGui::Checkbox("Fullscreen (F11)", &options_.fullscreen)) {
-      setFullscreen(options_.fullscreen);
-      changed = true;
+    if (ImGui::BeginTable("settings", 2, ImGuiTableFlags_SizingFixedFit)) {
+      // A label in the first column and its control, without a label of its own, in the second.
+      auto row = [fieldWidth](const char* label) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(label);
+        ImGui::TableNextColumn();
+        ImGui::SetNextItemWidth(fieldWidth);
+      };
+      row("Music volume");
+      changed |= ImGui::SliderFloat("##music", &options_.musicVolume, 0.0f, 1.0f, "%.2f");
+      row("Effects volume");
+      changed |= ImGui::SliderFloat("##effects", &options_.effectsVolume, 0.0f, 1.0f, "%.2f");
+      row("Fullscreen (F11)");
+      if (ImGui::Checkbox("##fullscreen", &options_.fullscreen)) {
+        setFullscreen(options_.fullscreen);
+        changed = true;
+      }
+      row("On-screen controls before a touch");
+      changed |= ImGui::Checkbox("##touch", &options_.touchControls);
+      row("Frame-rate cap (next start)");
+      changed |= ImGui::SliderInt("##fps", &options_.fpsCap, PlayerOptions::kMinFps, PlayerOptions::kMaxFps);
+      row("Drawing quality");
+      for (const Quality q : {Quality::Low, Quality::Medium, Quality::High}) {
+        const std::string name(qualityName(q));
+        if (ImGui::RadioButton(name.c_str(), options_.quality == q) && options_.quality != q) {
+          options_.quality = q;
+          changed = true;
+        }
+        if (q != Quality::High) ImGui::SameLine();
+      }
+      ImGui::EndTable();
     }
-    changed |= ImGui::SliderInt("Frame-rate cap (next start)", &options_.fpsCap, PlayerOptions::kMinFps,
-                                PlayerOptions::kMaxFps);
     ImGui::Separator();
     ImGui::TextUnformatted("Keys: click one, then press the new key (Escape keeps it)");
-    for (size_t i = 0; i < options_.keys.size(); ++i) {
-      const KeyAction& a = keyActions()[i];
-      const std::string key = choosing_ == static_cast<int>(i) ? "press a key..." : shownKeyName(options_.keys[i]);
-      if (ImGui::Button((key + "##" + std::string(a.name)).c_str(), ImVec2(220.0f * uiScale, 0.0f)))
-        choosing_ = static_cast<int>(i);
-      ImGui::SameLine();
-      ImGui::Text("%.*s", static_cast<int>(a.description.size()), a.description.data());
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingFixedFit)) {
+      for (size_t i = 0; i < options_.keys.size(); ++i) {
+        const KeyAction& a = keyActions()[i];
+        const std::string key = choosing_ == static_cast<int>(i) ? "press a key..." : shownKeyName(options_.keys[i]);
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        if (ImGui::Button((key + "##" + std::string(a.name)).c_str(), ImVec2(220.0f * uiScale, 0.0f)))
+          choosing_ = static_cast<int>(i);
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(a.description.data(), a.description.data() + a.description.size());
+      }
+      ImGui::EndTable();
     }
     if (ImGui::Button("Default keys")) {
       options_.keys = PlayerOptions().keys;
@@ -124,7 +163,7 @@ void OptionsWindow::draw(float uiScale, const std::function<void(bool)>& setFull
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin("Controls (F1)", &overlayOpen_,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove);
-    ImGui::SetWindowFontScale(uiScale * 0.4f);
+    ImGui::SetWindowFontScale(uiScale * kPanelFontScale);
     if (ImGui::BeginTable("controls", 2)) {
       auto row = [](const std::string& key, std::string_view what) {
         ImGui::TableNextRow();

@@ -3,6 +3,7 @@
 // panel opens from any scene button on an object named "OptionsButton" (the main menu's and
 // the pause panel's); F1 shows or hides the controls overlay. Changes are saved at once.
 
+#include "platform/scene/object_ref.h"
 #include "render/player_options.h"
 
 #include <SDL.h>
@@ -17,10 +18,15 @@ class SceneRuntime;
 namespace hw::audio {
 class SoundSource;
 }
+namespace hw::ui {
+class UiButton;
+}
 
 namespace hw::render {
 
 inline constexpr std::string_view kOptionsButton = "OptionsButton";
+/// The panels' text size: this share of the UI font's baked size, times the UI scale.
+inline constexpr float kPanelFontScale = 0.34f;
 
 class OptionsWindow {
  public:
@@ -55,6 +61,7 @@ class OptionsWindow {
   };
   std::unordered_map<const audio::SoundSource*, Scaled> scaled_;
   std::string sceneName_;
+  scene::ComponentRef<ui::UiButton> hooked_;  // the options button that opens the panel
 };
 
 /// Scales a source's own volume by its group's option: sources on an object with a

@@ -11,22 +11,25 @@
 
 namespace hw::render {
 
-const std::array<KeyAction, 8>& keyActions() {
-  static const std::array<KeyAction, 8> actions{{
-      {"Rope", "throw the rope (hold)", input::kK},
-      {"Jump", "jump", input::kSpace},
-      {"Hit", "attack", input::k2},
-      {"Drop", "let go of what the rope holds", input::k1},
-      {"Jet", "jet flight", input::kJ},
-      {"Run", "run (hold)", input::kLeftShift},
-      {"Crouch", "crouch", input::kC},
-      {"ClearPolice", "clear the police", input::kT},
+const std::array<KeyAction, kKeyActionCount>& keyActions() {
+  // The camera's shoulder switch reads T, so its own key V is mapped onto T, and T, which the
+  // controls list gives to clearing the police, onto the key the HUD reads for that (P).
+  static const std::array<KeyAction, kKeyActionCount> actions{{
+      {"Rope", "throw the rope (hold)", input::kK, input::kK},
+      {"Jump", "jump", input::kSpace, input::kSpace},
+      {"Hit", "attack", input::k2, input::k2},
+      {"Drop", "let go of what the rope holds", input::k1, input::k1},
+      {"Jet", "jet flight", input::kJ, input::kJ},
+      {"Run", "run (hold)", input::kLeftShift, input::kLeftShift},
+      {"Crouch", "crouch", input::kC, input::kC},
+      {"ClearPolice", "clear the police", input::kP, input::kT},
+      {"Shoulder", "switch the camera's shoulder", input::kT, input::kV},
   }};
   return actions;
 }
 
 PlayerOptions::PlayerOptions() {
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = keyActions()[i].gameKey;
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = keyActions()[i].defaultKey;
 }
 
 int PlayerOptions::gameKeyFor(int physicalKey) const {
@@ -82,6 +85,10 @@ LoadedOptions loadOptions(const std::filesystem::path& file) {
     if (doc["fullscreen"].is_boolean()) o.fullscreen = doc["fullscreen"].get<bool>();
     else out.problems.push_back(where + ": 'fullscreen' expects true or false");
   }
+  if (doc.contains("touchControls")) {
+    if (doc["touchControls"].is_boolean()) o.touchControls = doc["touchControls"].get<bool>();
+    else out.problems.push_back(where + ": 'touchControls' expects true or false");
+  }
   if (doc.contains("fpsCap")) {
     const auto& v = doc["fpsCap"];
     if (v.is_number_integer() && v.get<long long>() >= PlayerOptions::kMinFps &&
@@ -90,6 +97,14 @@ LoadedOptions loadOptions(const std::filesystem::path& file) {
     else
       out.problems.push_back(where + ": 'fpsCap' expects a whole number from " + std::to_string(PlayerOptions::kMinFps) +
                              " to " + std::to_string(PlayerOptions::kMaxFps) + "; using " + std::to_string(o.fpsCap));
+  }
+  if (doc.contains("quality")) {
+    const auto& v = doc["quality"];
+    const auto q = v.is_string() ? qualityFromName(v.get<std::string>()) : std::nullopt;
+    if (q) o.quality = *q;
+    else
+      out.problems.push_back(where + ": 'quality' expects \"low\", \"medium\" or \"high\"; using " +
+                             std::string(qualityName(o.quality)));
   }
   if (doc.contains("keys")) {
     const auto& keys = doc["keys"];
@@ -140,7 +155,9 @@ bool saveOptions(const std::filesystem::path& file, const PlayerOptions& o, bool
   nlohmann::json doc{{"musicVolume", o.musicVolume},
                      {"effectsVolume", o.effectsVolume},
                      {"fullscreen", o.fullscreen},
-                     {"fpsCap", o.fpsCap}};
+                     {"fpsCap", o.fpsCap},
+                     {"quality", std::string(qualityName(o.quality))},
+                     {"touchControls", o.touchControls}};
   nlohmann::json keys = nlohmann::json::object();
   for (size_t i = 0; i < o.keys.size(); ++i) keys[std::string(keyActions()[i].name)] = input::keyName(o.keys[i]);
   doc["keys"] = keys;

@@ -4,7 +4,7 @@
 // ~/.config/hornwild/), never in the game's settings store.
 //
 //   {"musicVolume": 0.8, "effectsVolume": 1, "fullscreen": false, "fpsCap": 60,
-//    "keys": {"Rope": "K", "Jump": "Space", ...}}
+//    "quality": "medium", "touchControls": false, "keys": {"Rope": "K", "Jump": "Space", ...}}
 //
 // A missing file gives the defaults. A damaged file, or a value out of range, is reported in
 // `problems` and that value keeps its default; the file itself is left as it is until the
@@ -21,15 +21,20 @@
 namespace hw::render {
 
 /// An action the player can put on another key: its name in the file, what the controls
-/// overlay calls it, and the key code the game reads for it.
+/// overlay calls it, the key code the game reads for it, and the key it is on by default.
+/// The two differ where the key a behaviour reads is not the key the controls list promises
+/// (the camera reads T for its shoulder switch, and T clears the police).
 struct KeyAction {
   std::string_view name;
   std::string_view description;
   int gameKey;
+  int defaultKey;
 };
 
+inline constexpr size_t kKeyActionCount = 9;
+
 /// The game's actions by the key codes its behaviours read.
-const std::array<KeyAction, 8>& keyActions();
+const std::array<KeyAction, kKeyActionCount>& keyActions();
 
 struct PlayerOptions {
   static constexpr int kMinFps = 30;
@@ -40,7 +45,8 @@ struct PlayerOptions {
   bool fullscreen = false;
   int fpsCap = 60;             // frames a second, kMinFps ... kMaxFps
   Quality quality = Quality::Medium;
-  std::array<int, 8> keys{};   // physical key code per action of keyActions()
+  bool touchControls = false;  // show the on-screen controls before the first touch
+  std::array<int, kKeyActionCount> keys{};  // physical key code per action of keyActions()
 
   PlayerOptions();
 

@@ -3,6 +3,8 @@
 #include "platform/input/key_codes.h"
 #include "platform/ui/ui_rect.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace hw::render {
@@ -12,7 +14,7 @@ constexpr float kStickGrab = 1.6f;        // a touch this many reaches from the 
 constexpr float kLookAreaLeft = 0.45f;    // the look area is the screen right of this fraction
 }  // namespace
 
-TouchControls::TouchControls() {
+TouchControls::TouchControls() : touchScreenPresent([] { return SDL_GetNumTouchDevices() > 0; }) {
   const math::Vec2 bottomRight{1.0f, 1.0f};
   const math::Vec2 bottomLeft{0.0f, 1.0f};
   buttons_ = {
@@ -74,7 +76,8 @@ math::Vec2 TouchControls::stickValue() const {
 }
 
 bool TouchControls::pointerDown(int pointerId, math::Vec2 p) {
-  if (!enabled_) return false;
+  if (pointerId != kMousePointerId) touched_ = true;  // the first touch shows the controls and uses them
+  if (!enabled()) return false;
   if (owns(pointerId)) return true;
   // Buttons first: they sit inside the look area.
   for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -127,8 +130,17 @@ void TouchControls::setStickShown(bool shown) {
 }
 
 void TouchControls::setEnabled(bool enabled) {
-  if (!enabled) releaseAll();
-  enabled_ = enabled;
+  if (!deviceAsked_) {
+    deviceAsked_ = true;
+    if (touchScreenPresent && touchScreenPresent()) touched_ = true;
+  }
+  wanted_ = enabled;
+  if (!this->enabled()) releaseAll();
+}
+
+void TouchControls::setShownBeforeTouch(bool shown) {
+  shownBeforeTouch_ = shown;
+  if (!enabled()) releaseAll();
 }
 
 void TouchControls::poll(long long, input::InputFrame& frame) {

@@ -4,11 +4,16 @@
 // that hold a key code while a pointer is on them. Fed pointer down / move / up in screen
 // pixels by the window (touches and the left mouse button alike), so it needs no SDL and
 // is tested headless. Several pointers at once (two thumbs) each keep what they took.
+//
+// On a desktop with a mouse they stay hidden (and leave the mouse to the game and the UI)
+// until the player first touches the screen, unless the player's options ask for them; on a
+// machine with a touch screen they show from the start.
 
 #include "platform/input/input_source.h"
 #include "platform/math/math.h"
 #include "platform/scene/immediate_draw.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,9 @@ namespace hw::render {
 
 class TouchControls final : public input::InputSource {
  public:
+  /// The pointer id the window gives the mouse; every other id is a finger.
+  static constexpr int kMousePointerId = -1;
+
   /// Places are an anchor on the screen (0..1, top left (0, 0)) plus an offset and a
   /// radius in reference pixels (1280 x 720), scaled like the UI.
   struct Button {
@@ -31,9 +39,19 @@ class TouchControls final : public input::InputSource {
   TouchControls();
 
   void setScreenSize(math::Vec2 size) { screenSize_ = size; }
-  /// Hidden controls take no pointer and let go of everything they hold.
+  /// Whether the scene wants the controls (the city does, a paused game does not). Hidden
+  /// controls take no pointer and let go of everything they hold.
   void setEnabled(bool enabled);
-  bool enabled() const { return enabled_; }
+  /// Shown: the scene wants them and either a finger has touched the screen, the machine has
+  /// a touch screen, or the player's options ask for them before any touch.
+  bool enabled() const { return wanted_ && (touched_ || shownBeforeTouch_); }
+  /// The player's option to show the controls without waiting for a touch.
+  void setShownBeforeTouch(bool shown);
+  /// Whether a finger has touched the screen this run (or the machine has a touch screen).
+  bool touched() const { return touched_; }
+  /// Asked once, on the first setEnabled (the window's video system is up by then); the
+  /// default asks SDL for touch devices.
+  std::function<bool()> touchScreenPresent;
   /// The movement stick alone: hidden, it is not drawn, takes no pointer and reads 0.
   void setStickShown(bool shown);
   bool stickShown() const { return stickShown_; }
@@ -77,7 +95,10 @@ class TouchControls final : public input::InputSource {
   const Capture* find(int pointerId) const;
 
   math::Vec2 screenSize_{1280.0f, 720.0f};
-  bool enabled_ = true;
+  bool wanted_ = true;
+  bool touched_ = false;
+  bool shownBeforeTouch_ = false;
+  bool deviceAsked_ = false;
   bool stickShown_ = true;
   math::Vec2 stickAnchor_{0.0f, 1.0f};
   math::Vec2 stickOffset_{190.0f, -190.0f};

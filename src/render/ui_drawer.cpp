@@ -84,19 +84,21 @@ void drawUi(ImDrawList& list, const scene::SceneRuntime& runtime, const ui::UiSe
   const ui::UiButton* held = service.heldButton();
   for (const ui::PlacedElement& p : service.layout(runtime)) {
     const scene::ScreenRect& r = p.rect;
+    const ui::UiLook& look = p.element->look;  // an animation's size and tint (ui::UiAnimation)
+    const float textScale = scale * look.scale;
     if (auto* panel = dynamic_cast<const ui::UiPanel*>(p.element)) {
-      if (panel->color.a > 0.0f) list.AddRectFilled(topLeft(r), bottomRight(r), toColor(panel->color), 6.0f * scale);
+      if (panel->color.a > 0.0f) list.AddRectFilled(topLeft(r), bottomRight(r), toColor(look.apply(panel->color)), 6.0f * scale);
     } else if (auto* s = dynamic_cast<const ui::UiSprite*>(p.element)) {
       sprite(list, *s, r);
     } else if (auto* b = dynamic_cast<const ui::UiButton*>(p.element)) {
-      math::Vec4 face = b->color;
+      math::Vec4 face = look.apply(b->color);
       if (!b->interactable) face.a *= 0.45f;
       else if (b == held) face = math::Vec4(math::Vec3(face) * 0.75f, face.a);
       list.AddRectFilled(topLeft(r), bottomRight(r), toColor(face), 8.0f * scale);
-      alignedText(list, r, b->label, static_cast<float>(b->fontSize) * scale, toColor(b->labelColor),
+      alignedText(list, r, b->label, static_cast<float>(b->fontSize) * textScale, toColor(b->labelColor),
                   ui::TextAlign::MiddleCenter);
     } else if (auto* l = dynamic_cast<const ui::UiLabel*>(p.element)) {
-      alignedText(list, r, l->text, static_cast<float>(l->fontSize) * scale, toColor(l->color), l->alignment);
+      alignedText(list, r, l->text, static_cast<float>(l->fontSize) * textScale, toColor(look.apply(l->color)), l->alignment);
     }
   }
 }

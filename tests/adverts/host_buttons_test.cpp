@@ -40,7 +40,7 @@ TEST(HostButtons, SetUpRequestAnswerAndPress) {
     for (const Answer& a : answers) {
       SCOPED_TRACE(k.type + " answered " + a.text.value_or("(nothing)"));
       host::HostAnswers config;
-      if (a.text) config.answers.push_back({k.setup, std::nullopt, std::nullopt, a.text, 0.1, ""});
+      if (a.text) config.answers.push_back({k.setup, std::nullopt, std::nullopt, a.text, 0.1, "", std::nullopt});
       AdvertWorld w("2024-03-06T10:00:00+08:00", testing::kTestSettings, config);
       w.load(buttonScene(k.type));
       ASSERT_EQ(w.host().recentCalls().size(), 1u);
@@ -90,7 +90,7 @@ TEST(HostButtons, EmailLineShowsTheAnsweredAddress) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.answer);
     host::HostAnswers config;
-    config.answers.push_back({"SetEmail", std::nullopt, std::nullopt, r.answer, 0.0, ""});
+    config.answers.push_back({"SetEmail", std::nullopt, std::nullopt, r.answer, 0.0, "", std::nullopt});
     AdvertWorld w("2024-03-06T10:00:00+08:00", testing::kTestSettings, config);
     w.load(buttonScene("EmailManager", R"(, "EmailNum": "Label")"));
     EXPECT_EQ(w.host().recentCalls().front().method, "SetEmail");

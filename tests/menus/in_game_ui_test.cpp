@@ -10,10 +10,18 @@
 #include "platform/scene/sequence.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
+#include "platform/input/input_script.h"
+#include "platform/input/key_codes.h"
+#include "platform/input/scripted_source.h"
+#include "platform/ui/ui_button.h"
+#include "player/controller.h"
 #include "player/player_behaviour.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 
 namespace hw::menus {
@@ -93,6 +101,37 @@ TEST_F(Hud, DeathIsHandledOnceAndTheGameEndPanelComesAfterOnePointOneSeconds) {
   EXPECT_EQ(store().getInt(common::kTotalCoins), 1045);
   EXPECT_EQ(spawnedAdverts(), 1);
 }
+
+struct BankCase {
+  const char* name;
+  std::int32_t bank;
+  std::int32_t gameCoins;
+  std::int32_t bankAfter;
+};
+
+class HudBank : public Hud, public ::testing::WithParamInterface<BankCase> {};
+
+TEST_P(HudBank, TheDeathBanksTheGamesCoinsWithoutWrappingRound) {
+  const BankCase& c = GetParam();
+  store().setInt(common::kTotalCoins, c.bank);
+  frame();
+  store().setInt(common::kGameCoins, c.gameCoins);
+  goat().life = 0;
+  frame();
+  EXPECT_EQ(store().getInt(common::kTotalCoins), c.bankAfter);
+  ASSERT_TRUE(call("Hud", "Home"));  // the ending after the death adds nothing more
+  EXPECT_EQ(store().getInt(common::kTotalCoins), c.bankAfter);
+}
+
+constexpr std::int32_t kMaxBank = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, HudBank,
+    ::testing::Values(BankCase{"plain", 1000, 45, 1045}, BankCase{"full_bank", kMaxBank, 8, kMaxBank},
+                      BankCase{"just_past_full", kMaxBank - 5, 8, kMaxBank},
+                      BankCase{"exactly_full", kMaxBank - 8, 8, kMaxBank},
+                      BankCase{"both_huge", kMaxBank, kMaxBank, kMaxBank}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EndingCase {
   const char* name;
@@ -220,6 +259,70 @@ TEST_F(Hud, FrameTimeLabelShowsTheSmoothedFrameAndFallsWhilePaused) {
   frames(10);
   const float after = behaviour<FPSDisplay>("Hud").deltaTime;
   EXPECT_NEAR(after, before * 0.3486784f, 1e-5f);  // 0.9^10
+}
+
+// The HUD scene with a clear-police button on the canvas and a pause panel that covers it.
+std::string hudWithClearPolice() {
+  std::string scene = kHudScene;
+  const std::string stick = R"({"name": "Stick", "active": false})";
+  scene.replace(scene.find(stick), stick.size(),
+                R"({"name": "ClearPolice", "components": [{"type": "UiButton", "rect": {"anchor": [0, 0], "pivot": [0, 0], "offset": [20, 184], "size": [120, 44]},
+                     "onClick": [{"object": "Goat", "operation": "clrpolice"}]}]}, )" + stick);
+  const std::string pause = R"({"name": "PausePanel"})";
+  scene.replace(scene.find(pause), pause.size(),
+                R"({"name": "PausePanel", "components": [{"type": "UiPanel", "rect": {"size": [6000, 6000]}, "color": [0, 0, 0, 0.6]}]})");
+  return scene;
+}
+
+struct ClearPoliceKeyCase {
+  const char* name;
+  const char* script;  // from the first frame
+  bool paused;
+  bool hudHidden;
+  int presses;
+};
+
+class HudClearPoliceKey : public MenuFixture, public ::testing::WithParamInterface<ClearPoliceKeyCase> {
+ protected:
+  ~HudClearPoliceKey() override {
+    if (script) rt().input().removeSource(script.get());
+  }
+  std::unique_ptr<input::ScriptedSource> script;
+};
+
+TEST_P(HudClearPoliceKey, TheKeyPressesTheHudsButtonWhenATapCould) {
+  const ClearPoliceKeyCase& c = GetParam();
+  load(hudWithClearPolice(), "Gameplay");
+  frame();
+  int presses = 0;
+  behaviour<ui::UiButton>("Canvas/ClearPolice").addHandler([&] { ++presses; });
+  if (c.paused) behaviour<InGameUIScript>("Hud").Pause();
+  if (c.hudHidden) object("Canvas").setActive(false);
+  auto parsed = input::InputScript::parse(c.script, "keys.input");
+  ASSERT_TRUE(parsed) << parsed.error;
+  script = std::make_unique<input::ScriptedSource>(std::move(*parsed.script), rt().clock().frameCount);
+  rt().input().addSource(script.get());
+  frames(12);
+  EXPECT_EQ(presses, c.presses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HudClearPoliceKey,
+    ::testing::Values(ClearPoliceKeyCase{"tap", "1 tap p\n", false, false, 1},
+                      ClearPoliceKeyCase{"held_acts_once", "1 down p\n8 up p\n", false, false, 1},
+                      ClearPoliceKeyCase{"two_taps", "1 tap p\n4 tap p\n", false, false, 2},
+                      ClearPoliceKeyCase{"camera_key_t", "1 tap t\n", false, false, 0},
+                      ClearPoliceKeyCase{"under_the_pause_panel", "1 tap p\n", true, false, 0},
+                      ClearPoliceKeyCase{"hud_hidden", "1 tap p\n", false, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameKeys, TheCameraAndTheHudReadKeysOfTheirOwn) {
+  // The desktop puts both on keys of the player's choosing (T and V by default); what the
+  // behaviours read must differ, or one press would do both.
+  EXPECT_NE(player::Controller().SwitchAimSideKey, InGameUIScript::kClearPoliceKey);
+  EXPECT_EQ(InGameUIScript::kClearPoliceKey, input::kP);
+  // The desktop maps its shoulder key onto this one (render/player_options.cpp).
+  EXPECT_EQ(player::Controller().SwitchAimSideKey, input::kT);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The popups and the rewarded-video economy: the first start, the rating popup, the video
-// counters and the no-internet notice.
+// counters, the rewarded video through the desktop host and the no-internet notice.
 #include "menus/goat_selection.h"
 #include "menus/popup_control.h"
 #include "menus/popup_manager.h"
@@ -7,8 +7,13 @@
 #include "common/saved_keys.h"
 #include "menus_test_scenes.h"
 #include "menu_fixture.h"
+#include "platform/host/host_bridge.h"
+#include "platform/ui/ui_service.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 #include <string>
 
@@ -107,15 +112,31 @@ TEST_F(Popups, RewardAddsAThousandCoinsEachTime) {
   EXPECT_EQ(store().getInt(common::kTotalCoins), 1250);
   popups().addCoins();
   EXPECT_EQ(store().getInt(common::kTotalCoins), 2250);
+  // Near the top of the saved integer's range the bank stays full instead of going negative.
+  store().setInt(common::kTotalCoins, std::numeric_limits<std::int32_t>::max() - 10);
+  popups().addCoins();
+  EXPECT_EQ(store().getInt(common::kTotalCoins), std::numeric_limits<std::int32_t>::max());
 }
 
-TEST_F(Popups, AskingForAVideoOnTheDesktopGivesNoCoins) {
+TEST_F(Popups, ARewardedVideoAsksTheHostByNameAndPaysAThousandOnceWatched) {
   load(kMenuScene);
   frame();
   store().setInt(common::kTotalCoins, 10);
+  auto& host = *rt().service<host::HostBridge>();
+  auto& ui = *rt().service<ui::UiService>();
   popups().watchvideo();
-  frames(5);
-  EXPECT_EQ(store().getInt(common::kTotalCoins), 10);
+  ASSERT_FALSE(host.recentCalls().empty());
+  EXPECT_EQ(host.recentCalls().back().method, "ad2000");
+  EXPECT_TRUE(host.recentCalls().back().args.empty()) << "the completion must stay in the game";
+  frames(200);  // 4 s of the desktop host's 5 s video
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 10) << "paid before the video was watched";
+  EXPECT_FALSE(ui.click(rt(), host::RewardedVideoPanel::kCloseButton));
+  frames(51);
+  ASSERT_TRUE(ui.click(rt(), host::RewardedVideoPanel::kCloseButton));
+  frame();
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 1010);
+  frames(300);
+  EXPECT_EQ(store().getInt(common::kTotalCoins), 1010) << "one video pays once";
 }
 
 TEST_F(Popups, NoInternetNoticeHidesThreeSecondsAfterEachCall) {

@@ -30,6 +30,8 @@ TEST(PlayerOptionsFile, MissingFileGivesTheDefaults) {
   EXPECT_TRUE(l.problems.empty());
   EXPECT_FALSE(l.damaged);
   EXPECT_EQ(l.options.fpsCap, 60);
+  EXPECT_EQ(l.options.quality, Quality::Medium);
+  EXPECT_FALSE(l.options.touchControls) << "a desktop waits for a touch before it shows the controls";
   EXPECT_FLOAT_EQ(l.options.musicVolume, 1.0f);
   EXPECT_EQ(l.options.keys[0], input::kK);
 }
@@ -41,6 +43,8 @@ TEST(PlayerOptionsFile, SavedOptionsReadBack) {
   o.effectsVolume = 0.5f;
   o.fullscreen = true;
   o.fpsCap = 144;
+  o.quality = Quality::High;
+  o.touchControls = true;
   o.keys[0] = input::kF;
   o.keys[5] = input::kRightShift;
   std::string error;
@@ -51,6 +55,8 @@ TEST(PlayerOptionsFile, SavedOptionsReadBack) {
   EXPECT_FLOAT_EQ(l.options.effectsVolume, 0.5f);
   EXPECT_TRUE(l.options.fullscreen);
   EXPECT_EQ(l.options.fpsCap, 144);
+  EXPECT_EQ(l.options.quality, Quality::High);
+  EXPECT_TRUE(l.options.touchControls);
   EXPECT_EQ(l.options.keys, o.keys);
 }
 
@@ -72,6 +78,7 @@ TEST_P(PlayerOptionsBadValues, AreNamedAndKeepTheirDefaultWhileTheRestLoads) {
   EXPECT_FLOAT_EQ(l.options.effectsVolume, 0.5f) << "the good value next to it still loads";
   const PlayerOptions defaults;
   EXPECT_EQ(l.options.fpsCap, defaults.fpsCap);
+  EXPECT_EQ(l.options.quality, defaults.quality);
   EXPECT_FLOAT_EQ(l.options.musicVolume, defaults.musicVolume);
 }
 
@@ -82,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"fps_low", R"({"fpsCap": 29, "effectsVolume": 0.5})", "'fpsCap' expects"},
                       BadCase{"fps_high", R"({"fpsCap": 241, "effectsVolume": 0.5})", "'fpsCap' expects"},
                       BadCase{"fps_fraction", R"({"fpsCap": 59.5, "effectsVolume": 0.5})", "'fpsCap' expects"},
+                      BadCase{"quality_unknown", R"({"quality": "ultra", "effectsVolume": 0.5})",
+                              "'quality' expects \"low\", \"medium\" or \"high\"; using medium"},
+                      BadCase{"quality_number", R"({"quality": 2, "effectsVolume": 0.5})", "'quality' expects"},
+                      BadCase{"quality_case", R"({"quality": "High", "effectsVolume": 0.5})", "'quality' expects"},
+                      BadCase{"touch_text", R"({"touchControls": "yes", "effectsVolume": 0.5})", "'touchControls' expects true or false"},
                       BadCase{"unknown_action", R"({"keys": {"Fly": "F"}, "effectsVolume": 0.5})", "unknown action 'Fly'"},
                       BadCase{"bad_key", R"({"keys": {"Rope": "NoSuchKey"}, "effectsVolume": 0.5})", "'Rope' expects a key"},
                       BadCase{"shared_key", R"({"keys": {"Rope": "Space"}, "effectsVolume": 0.5})", "share the key"}),
@@ -98,6 +110,22 @@ TEST(PlayerOptionsFile, RangeEndsAreAccepted) {
     EXPECT_EQ(l.options.fpsCap, doc["fpsCap"].get<int>());
     EXPECT_FLOAT_EQ(l.options.musicVolume, doc["musicVolume"].get<float>());
     EXPECT_FLOAT_EQ(l.options.effectsVolume, doc["effectsVolume"].get<float>());
+  }
+}
+
+TEST(PlayerOptionsFile, EachQualityReadsBackByItsName) {
+  TempDir dir("hornwild-options");
+  for (const Quality q : {Quality::Low, Quality::Medium, Quality::High}) {
+    write(dir / "options.json", std::string(R"({"quality": ")") + std::string(qualityName(q)) + "\"}");
+    const LoadedOptions l = loadOptions(dir / "options.json");
+    EXPECT_TRUE(l.problems.empty()) << qualityName(q);
+    EXPECT_EQ(l.options.quality, q);
+    PlayerOptions o;
+    o.quality = q;
+    std::string error;
+    ASSERT_TRUE(saveOptions(dir / "saved.json", o, false, error)) << error;
+    std::ifstream in(dir / "saved.json");
+    EXPECT_EQ(nlohmann::json::parse(in)["quality"], std::string(qualityName(q)));
   }
 }
 
@@ -149,6 +177,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyMap,
                                            MapCase{"movement_untouched", input::kF, input::kW, input::kW},
                                            MapCase{"other_action", input::kF, input::kSpace, input::kSpace}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyActions, NoTwoActionsShareADefaultKeyOrAGameKey) {
+  const auto& actions = keyActions();
+  for (size_t i = 0; i < actions.size(); ++i)
+    for (size_t j = i + 1; j < actions.size(); ++j) {
+      EXPECT_NE(actions[i].defaultKey, actions[j].defaultKey) << actions[i].name << " and " << actions[j].name;
+      EXPECT_NE(actions[i].gameKey, actions[j].gameKey) << actions[i].name << " and " << actions[j].name;
+    }
+  // Every default key reaches its own action, so the controls list tells the truth.
+  const PlayerOptions defaults;
+  for (const KeyAction& a : actions) EXPECT_EQ(defaults.gameKeyFor(a.defaultKey), a.gameKey) << a.name;
+}
+
+struct ControlsRow {
+  const char* action;
+  int key;       // the key the controls list names for it
+  int gameKey;   // what the behaviour behind it reads
+};
+
+TEST(KeyActions, TheListedKeysDriveTheActionsTheControlsListNames) {
+  // T clears the police (the HUD reads P for it); the camera's shoulder switch, which reads
+  // T, is on V; a press of P itself does nothing, so T is the only way to it.
+  const ControlsRow rows[] = {
+      {"ClearPolice", input::kT, input::kP},
+      {"Shoulder", input::kV, input::kT},
+      {"Rope", input::kK, input::kK},
+  };
+  const PlayerOptions defaults;
+  for (const ControlsRow& row : rows) {
+    const KeyAction* found = nullptr;
+    for (const KeyAction& a : keyActions())
+      if (a.name == row.action) found = &a;
+    ASSERT_NE(found, nullptr) << row.action;
+    EXPECT_EQ(found->defaultKey, row.key) << row.action;
+    EXPECT_EQ(defaults.gameKeyFor(row.key), row.gameKey) << row.action;
+  }
+  EXPECT_EQ(defaults.gameKeyFor(input::kP), -1);
+}
 
 }  // namespace
 }  // namespace hw::render

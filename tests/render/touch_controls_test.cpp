@@ -1,9 +1,13 @@
 #include "render/touch_controls.h"
 
+#include "render/desktop_input.h"
+
 #include "platform/input/input.h"
 #include "platform/input/key_codes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace hw::render {
 namespace {
@@ -125,6 +129,98 @@ TEST_F(TouchControlsTest, TwoThumbsKeepWhatTheyTookAndHiddenControlsLetGo) {
   frame();
   EXPECT_FLOAT_EQ(input.axisRaw("Horizontal"), 0.0f);
   EXPECT_FALSE(touch.pointerDown(5, touch.stickCenter()));
+}
+
+struct RevealCase {
+  const char* name;
+  bool touchScreen;     // the machine has one
+  bool optionShown;     // the player's options ask for the controls
+  bool sceneWants;
+  int pointer;          // the pointer that goes down on the Jump button
+  bool shownAtStart;
+  bool jumpHeld;
+};
+
+class TouchControlsReveal : public ::testing::TestWithParam<RevealCase> {};
+
+TEST_P(TouchControlsReveal, ADesktopShowsThemAfterTheFirstTouchOrWhenTheOptionsSay) {
+  const RevealCase& c = GetParam();
+  TouchControls touch;
+  touch.touchScreenPresent = [&] { return c.touchScreen; };
+  input::Input in;
+  in.addSource(&touch);
+  touch.setShownBeforeTouch(c.optionShown);
+  touch.setEnabled(c.sceneWants);  // what the window does every frame
+  EXPECT_EQ(touch.enabled(), c.shownAtStart);
+  const bool taken = touch.pointerDown(c.pointer, touch.buttonCenter(0));
+  in.beginFrame(0, kDelta);
+  EXPECT_EQ(taken, c.jumpHeld);
+  EXPECT_EQ(in.key(input::kSpace), c.jumpHeld);
+  touch.pointerUp(c.pointer);
+  touch.setEnabled(c.sceneWants);
+  EXPECT_EQ(touch.enabled(), c.sceneWants && (c.touchScreen || c.optionShown || c.pointer != TouchControls::kMousePointerId));
+  in.removeSource(&touch);
+}
+
+constexpr int kMouse = TouchControls::kMousePointerId;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TouchControlsReveal,
+    ::testing::Values(RevealCase{"desktop_mouse_click", false, false, true, kMouse, false, false},
+                      RevealCase{"desktop_first_touch", false, false, true, 3, false, true},
+                      RevealCase{"touch_screen", true, false, true, kMouse, true, true},
+                      RevealCase{"option_on", false, true, true, kMouse, true, true},
+                      RevealCase{"touch_but_scene_has_none", false, false, false, 3, false, false},
+                      RevealCase{"option_but_paused", false, true, false, kMouse, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TouchControlsReveal, ThroughTheWindowsEventsAMouseClickPlaysAndAFingerShowsTheControls) {
+  TouchControls touch;
+  touch.touchScreenPresent = [] { return false; };
+  DesktopInput desktop(touch, [](math::Vec2) { return false; });
+  input::Input in;
+  in.addSource(&desktop);
+  in.addSource(&touch);
+  const math::Vec2 size{1280.0f, 720.0f};
+  touch.setScreenSize(size);
+  touch.setEnabled(true);
+  const math::Vec2 jump = touch.buttonCenter(0);
+
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = static_cast<int>(jump.x);
+  click.button.y = static_cast<int>(jump.y);
+  desktop.handleEvent(click, size);
+  in.beginFrame(0, kDelta);
+  EXPECT_FALSE(touch.enabled()) << "a mouse click showed the touch controls";
+  EXPECT_FALSE(in.key(input::kSpace));
+  EXPECT_TRUE(in.key(input::kMouse0)) << "the click belongs to the game while the controls are hidden";
+  click.type = SDL_MOUSEBUTTONUP;
+  desktop.handleEvent(click, size);
+
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 4;
+  finger.tfinger.x = jump.x / size.x;
+  finger.tfinger.y = jump.y / size.y;
+  desktop.handleEvent(finger, size);
+  in.beginFrame(1, kDelta);
+  EXPECT_TRUE(touch.enabled());
+  EXPECT_TRUE(in.key(input::kSpace)) << "the first touch shows the controls and presses what it lands on";
+  in.removeSource(&touch);
+  in.removeSource(&desktop);
+}
+
+TEST(TouchControlsReveal, TurningTheOptionOffBeforeATouchHidesThemAndLetsGo) {
+  TouchControls touch;
+  touch.touchScreenPresent = [] { return false; };
+  touch.setShownBeforeTouch(true);
+  touch.setEnabled(true);
+  ASSERT_TRUE(touch.pointerDown(TouchControls::kMousePointerId, touch.buttonCenter(0)));
+  touch.setShownBeforeTouch(false);
+  EXPECT_FALSE(touch.enabled());
+  EXPECT_FALSE(touch.buttonHeld(0));
 }
 
 }  // namespace

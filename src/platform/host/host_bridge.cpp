@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,8 @@ namespace hw::host {
 namespace {
 
 constexpr double kMaxDelaySeconds = 3600.0;
+constexpr double kMinVideoSeconds = 1.0;
+constexpr double kMaxVideoSeconds = 60.0;
 
 bool optionalText(const nlohmann::json& entry, const char* key, std::optional<std::string>& out, std::string& problem) {
   auto it = entry.find(key);
@@ -71,6 +74,13 @@ HostAnswers HostAnswers::parse(std::string_view text, const std::string& label, 
       }
       a.delay = d->get<double>();
     }
+    if (auto v = e.find("video"); v != e.end()) {
+      if (!v->is_number() || v->get<double>() < kMinVideoSeconds || v->get<double>() > kMaxVideoSeconds) {
+        problems.push_back(where + "'video' expects seconds from 1 to 60; skipped");
+        continue;
+      }
+      a.video = v->get<double>();
+    }
     if (a.text && a.text->size() > HostBridge::kMaxTextBytes) {
       problems.push_back(where + "'text' is longer than 4096 bytes; skipped");
       continue;
@@ -123,7 +133,44 @@ void HostBridge::record(const std::string& method, std::vector<std::string> args
   if (recent_.size() > kRecentCalls) recent_.pop_front();
 }
 
+void HostBridge::requestReward(const std::string& method, RewardCompletion completion) {
+  call(method);
+  if (!runtime_) return;
+  if (video_.playing()) {
+    log::warn("host: rewarded video '{}' asked for while one is playing; ignored", printable(method));
+    return;
+  }
+  rewards_.push_back({method, std::move(completion)});
+  double seconds = kDefaultVideoSeconds;
+  for (const HostAnswer& a : config_.answers)
+    if (a.method == method && a.video) seconds = *a.video;
+  video_.start(*runtime_, method, seconds, [this, method] { rewardEarned(method); });
+}
+
+bool HostBridge::rewardEarned(const std::string& method) {
+  auto it = std::find_if(rewards_.begin(), rewards_.end(), [&](const PendingReward& r) { return r.method == method; });
+  if (it == rewards_.end()) {
+    log::warn("host: rewarded video '{}' reported watched, but none was asked for", printable(method));
+    return false;
+  }
+  // Delivered between frames, as every message from the host is.
+  Message m;
+  m.due = runtime_ ? runtime_->clock().unscaledTime : 0.0;
+  m.object = std::move(it->completion.object);
+  m.operation = std::move(it->completion.operation);
+  rewards_.erase(it);
+  pending_.push_back(std::move(m));
+  return true;
+}
+
+void HostBridge::sceneUnloading(scene::SceneRuntime&) {
+  // The completions name objects of the scene that goes; a late report earns nothing.
+  video_.drop();
+  rewards_.clear();
+}
+
 void HostBridge::endFrame(scene::SceneRuntime& runtime) {
+  video_.update(runtime);
   if (pending_.empty()) return;
   const double now = runtime.clock().unscaledTime;
   // Taken out first: an answer may lead to another call, and so to more messages.

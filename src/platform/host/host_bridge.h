@@ -13,7 +13,13 @@
 // Each answer: when method `method` is called, log `log` (if given) and, when `text` is given,
 // send it `delay` seconds of unscaled time later to `operation` on the object `object`. Both
 // default to the call's first and second texts, the way a set-up call names its answer.
+//
+// A rewarded video is asked for by name alone (the host is told nothing else); the game keeps
+// what runs once it was watched, a host answer of one of its objects, and runs it when the
+// host reports the video watched. The desktop host plays it as a full-screen panel with a
+// countdown ({"method": "ad2000", "video": 5}: its length in seconds, 5 when not given).
 
+#include "platform/host/rewarded_video.h"
 #include "platform/scene/service.h"
 
 #include <deque>
@@ -36,6 +42,13 @@ struct HostAnswer {
   std::optional<std::string> text;       // no message without one
   double delay = 0.0;                    // seconds of unscaled time, 0 ... 3600
   std::string log;
+  std::optional<double> video;           // a rewarded video's length: seconds, 1 ... 60
+};
+
+/// What runs once a rewarded video was watched: a host answer of the active object `object`.
+struct RewardCompletion {
+  std::string object;
+  std::string operation;
 };
 
 /// One call the game made, as the host received it.
@@ -64,6 +77,16 @@ class HostBridge : public scene::Service {
   void call(const std::string& method);
   void call(const std::string& method, const std::string& first, const std::string& second, const std::string& third);
 
+  /// Asks the host for the rewarded video `method` (the host gets the name only); `completion`
+  /// runs when the host reports it watched. The desktop host starts playing it at once.
+  void requestReward(const std::string& method, RewardCompletion completion);
+  /// The host's report that the rewarded video `method` was watched: the oldest completion
+  /// waiting for it is sent as a host message (between frames). False when none waits.
+  bool rewardEarned(const std::string& method);
+  size_t pendingRewards() const { return rewards_.size(); }
+  const RewardedVideoPanel& videoPanel() const { return video_; }
+  static constexpr double kDefaultVideoSeconds = 5.0;
+
   /// A message from the host; true when some component of the active object `objectName`
   /// has `operation` registered as a host answer and ran it.
   bool deliver(const std::string& objectName, const std::string& operation, const std::string& text);
@@ -77,6 +100,7 @@ class HostBridge : public scene::Service {
 
   void installed(scene::SceneRuntime& runtime) override { runtime_ = &runtime; }
   void endFrame(scene::SceneRuntime& runtime) override;
+  void sceneUnloading(scene::SceneRuntime& runtime) override;
 
  private:
   struct Message {
@@ -90,6 +114,12 @@ class HostBridge : public scene::Service {
   std::vector<Message> pending_;
   std::deque<HostCall> recent_;
   size_t callCount_ = 0;
+  struct PendingReward {
+    std::string method;
+    RewardCompletion completion;
+  };
+  std::deque<PendingReward> rewards_;
+  RewardedVideoPanel video_;
 };
 
 }  // namespace hw::host

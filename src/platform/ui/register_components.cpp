@@ -1,5 +1,6 @@
 #include "platform/ui/register_components.h"
 
+#include "platform/ui/ui_animation.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_panel.h"
@@ -12,6 +13,7 @@ void registerClasses(scene::ComponentRegistry& registry) {
   registry.add<UiSprite>();
   registry.add<UiButton>();
   registry.add<UiPanel>();
+  registry.add<UiAnimation>();
 }
 
 }  // namespace hw::ui

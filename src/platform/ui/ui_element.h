@@ -8,9 +8,24 @@
 
 namespace hw::ui {
 
+/// How an animation changes an element's look this frame (not saved in scene files): its
+/// rectangle scaled about its centre, and its colours blended towards a tint.
+struct UiLook {
+  float scale = 1.0f;                      // 1 is the element's own size
+  math::Vec4 tint{1.0f, 1.0f, 1.0f, 1.0f};  // RGBA 0..1
+  float tintAmount = 0.0f;                 // 0 ... 1: 0 is the element's own colour
+
+  math::Vec4 apply(const math::Vec4& color) const {
+    const float k = math::clamp01(tintAmount);
+    return {color.r + (tint.r - color.r) * k, color.g + (tint.g - color.g) * k, color.b + (tint.b - color.b) * k,
+            color.a};
+  }
+};
+
 class UiElement : public scene::Component {
  public:
   UiRect rect;
+  UiLook look;
 
  protected:
   UiElement() = default;

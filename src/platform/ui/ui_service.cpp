@@ -4,6 +4,10 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_element.h"
+#include "platform/ui/ui_panel.h"
+#include "platform/ui/ui_sprite.h"
+
+#include <algorithm>
 
 namespace hw::ui {
 
@@ -16,7 +20,12 @@ void layoutTree(scene::SceneObject& o, const ScreenRect& parent, float scale, st
   for (const auto& c : o.components()) {
     auto* e = dynamic_cast<UiElement*>(c.get());
     if (!e) continue;
-    const ScreenRect r = e->rect.place(parent, scale);
+    ScreenRect r = e->rect.place(parent, scale);
+    if (e->look.scale != 1.0f) {
+      // An animated size grows from the centre, so the element stays where it was put.
+      const float k = std::max(e->look.scale, 0.0f);
+      r = {r.x + r.width * (1.0f - k) * 0.5f, r.y + r.height * (1.0f - k) * 0.5f, r.width * k, r.height * k};
+    }
     // The object's first element is the frame its children are laid out in.
     if (first) {
       inner = r;
@@ -37,13 +46,49 @@ std::vector<PlacedElement> UiService::layout(const scene::SceneRuntime& runtime)
   return out;
 }
 
+namespace {
+
+/// Whether an element stops a tap from reaching what lies under it: every button (even one
+/// that cannot be pressed), and panels and sprites that draw something. Text lets taps
+/// through, so a caption laid over a button does not hide it.
+bool takesTaps(const UiElement& e) {
+  if (dynamic_cast<const UiButton*>(&e)) return true;
+  if (const auto* p = dynamic_cast<const UiPanel*>(&e)) return p->color.w > 0.0f;
+  if (const auto* s = dynamic_cast<const UiSprite*>(&e)) return s->color.w > 0.0f || s->emptyColor.w > 0.0f;
+  return false;
+}
+
+/// The button on `o` or its nearest ancestor: a tap on a button's icon is a tap on the button.
+UiButton* owningButton(scene::SceneObject* o) {
+  for (; o; o = o->parent())
+    if (auto* b = o->component<UiButton>(); b && b->isActiveAndEnabled()) return b;
+  return nullptr;
+}
+
+}  // namespace
+
 UiButton* UiService::buttonAt(const scene::SceneRuntime& runtime, math::Vec2 point) const {
-  UiButton* hit = nullptr;
-  for (const PlacedElement& p : layout(runtime)) {
-    auto* b = dynamic_cast<UiButton*>(p.element);
-    if (b && b->pressable() && contains(p.rect, point)) hit = b;  // later draws on top
+  const std::vector<PlacedElement> placed = layout(runtime);
+  // Front to back: the first element under the point that takes taps decides.
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    if (!contains(it->rect, point) || !takesTaps(*it->element)) continue;
+    UiButton* b = owningButton(&it->element->object());
+    return b && b->pressable() ? b : nullptr;
   }
-  return hit;
+  return nullptr;
+}
+
+bool UiService::coveredAt(const scene::SceneRuntime& runtime, const UiButton& button) const {
+  const std::vector<PlacedElement> placed = layout(runtime);
+  for (auto it = placed.begin(); it != placed.end(); ++it) {
+    if (it->element != &button) continue;
+    const math::Vec2 centre{it->rect.x + it->rect.width * 0.5f, it->rect.y + it->rect.height * 0.5f};
+    for (auto front = it + 1; front != placed.end(); ++front)
+      if (contains(front->rect, centre) && takesTaps(*front->element) && owningButton(&front->element->object()) != &button)
+        return true;
+    return false;
+  }
+  return false;  // not laid out (no rectangle on screen): nothing can cover it
 }
 
 bool UiService::click(scene::SceneRuntime& runtime, std::string_view path) {
@@ -51,6 +96,10 @@ bool UiService::click(scene::SceneRuntime& runtime, std::string_view path) {
   UiButton* b = o ? o->component<UiButton>() : nullptr;
   if (!b) {
     log::info("ui: click on '{}' found no shown button (missing, or its object or a parent is inactive)", path);
+    return false;
+  }
+  if (coveredAt(runtime, *b)) {
+    log::info("ui: click on '{}' ignored: a panel in front of the button covers it", path);
     return false;
   }
   if (!b->pressable()) {

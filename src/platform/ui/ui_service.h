@@ -38,11 +38,17 @@ class UiService final : public scene::Service {
   /// draw order: scene order, a parent before its children.
   std::vector<PlacedElement> layout(const scene::SceneRuntime& runtime) const;
 
-  /// The top-most pressable button whose rectangle holds `point` (screen pixels), or nullptr.
+  /// The button a tap at `point` (screen pixels) reaches, or nullptr: the elements are hit
+  /// front to back, and the first one under the point that takes taps (a button, a drawn
+  /// panel or sprite; not text) decides. A popup over a button keeps the button's taps.
   UiButton* buttonAt(const scene::SceneRuntime& runtime, math::Vec2 point) const;
 
-  /// Presses the button on the object at `path` if it is active in the hierarchy, enabled
-  /// and interactable; false (logged) otherwise. A hidden panel's buttons do nothing.
+  /// Whether something in front of `button` that takes taps covers its centre.
+  bool coveredAt(const scene::SceneRuntime& runtime, const UiButton& button) const;
+
+  /// Presses the button on the object at `path` if it is active in the hierarchy, enabled,
+  /// interactable and not covered by a panel in front of it (as a tap would find it); false
+  /// (logged) otherwise. A hidden panel's buttons do nothing.
   bool click(scene::SceneRuntime& runtime, std::string_view path);
 
   /// The button the pointer went down on and is still held over, for a pressed look.

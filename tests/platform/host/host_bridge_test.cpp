@@ -4,6 +4,8 @@
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_service.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,89 @@ TEST_F(HostBridgeTest, RecentCallsKeepTheirArgumentsAndABoundedHistory) {
   for (size_t i = 0; i < HostBridge::kRecentCalls * 2; ++i) b.call("C");
   EXPECT_EQ(b.recentCalls().size(), HostBridge::kRecentCalls);
   EXPECT_EQ(b.callCount(), HostBridge::kRecentCalls * 2 + 2);
+}
+
+TEST(HostAnswers, AVideosLengthIsOneToSixtySeconds) {
+  std::vector<std::string> problems;
+  const auto a = HostAnswers::parse(R"({"answers": [
+      {"method": "ad2000", "video": 5}, {"method": "A", "video": 0}, {"method": "A", "video": 61},
+      {"method": "A", "video": "long"}, {"method": "B", "video": 1}, {"method": "C", "video": 60}]})",
+                                    "host.json", problems);
+  ASSERT_EQ(a.answers.size(), 3u);
+  EXPECT_EQ(a.answers[0].video, 5.0);
+  EXPECT_EQ(a.answers[1].video, 1.0);
+  EXPECT_EQ(a.answers[2].video, 60.0);
+  ASSERT_EQ(problems.size(), 3u);
+  for (const std::string& p : problems) EXPECT_NE(p.find("'video' expects seconds from 1 to 60"), std::string::npos) << p;
+}
+
+class RewardedVideo : public HostBridgeTest {
+ protected:
+  RewardedVideo() : ui(rt_.emplaceService<ui::UiService>()) {}
+  void seconds(double s) {
+    for (int i = 0, n = static_cast<int>(s / 0.02 + 0.5); i < n; ++i) rt_.runFrame(0.02f);
+  }
+  ui::UiService& ui;
+};
+
+TEST_F(RewardedVideo, IsAskedForByNameAndItsCompletionRunsOnceTheVideoWasWatchedAndClosed) {
+  auto& b = bridge(R"({"answers": [{"method": "ad2000", "video": 2}]})");
+  Receiver& r = receiver("Popups");
+  b.requestReward("ad2000", {"Popups", "answer"});
+  ASSERT_EQ(b.recentCalls().size(), 1u);
+  EXPECT_EQ(b.recentCalls()[0].method, "ad2000");
+  EXPECT_TRUE(b.recentCalls()[0].args.empty()) << "the host is told the action name only";
+  EXPECT_TRUE(b.videoPanel().playing());
+  rt_.clock().timeScale = 0.0f;  // a paused game still plays the host's video
+  seconds(1.0);
+  EXPECT_FALSE(ui.click(rt_, RewardedVideoPanel::kCloseButton)) << "closed before its end";
+  EXPECT_NEAR(b.videoPanel().secondsLeft(rt_), 1.0, 0.03);
+  seconds(1.04);
+  EXPECT_TRUE(ui.click(rt_, RewardedVideoPanel::kCloseButton));
+  EXPECT_TRUE(r.texts.empty()) << "the completion is a host message: it comes between frames";
+  rt_.runFrame(0.02f);
+  EXPECT_EQ(r.texts, std::vector<std::string>{""});
+  EXPECT_FALSE(b.videoPanel().playing());
+  EXPECT_EQ(rt_.findByName(RewardedVideoPanel::kObjectName), nullptr);
+  EXPECT_FALSE(b.rewardEarned("ad2000")) << "one completion per request";
+  rt_.runFrame(0.02f);
+  EXPECT_EQ(r.texts.size(), 1u);
+}
+
+TEST_F(RewardedVideo, TheStandInCoversTheUiAndKeepsItsTaps) {
+  auto& b = bridge("{}");
+  scene::SceneObject& under = rt_.createObject("Under");
+  auto& button = under.addComponent<ui::UiButton>();
+  button.rect.size = {1280.0f, 720.0f};
+  b.requestReward("ad2000", {"Popups", "answer"});
+  EXPECT_EQ(ui.buttonAt(rt_, {640.0f, 360.0f}), nullptr) << "a tap reached the menu under the video";
+  EXPECT_EQ(ui.buttonAt(rt_, {100.0f, 100.0f}), nullptr);
+  seconds(HostBridge::kDefaultVideoSeconds + 0.1);  // the default length when the host file names none
+  const ui::UiButton* close = rt_.findByName(RewardedVideoPanel::kCloseButton)->component<ui::UiButton>();
+  ui::ScreenRect rect{};
+  for (const ui::PlacedElement& p : ui.layout(rt_))
+    if (p.element == close) rect = p.rect;
+  EXPECT_EQ(ui.buttonAt(rt_, {rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f}), close);
+}
+
+TEST_F(RewardedVideo, ACompletionThatIsNoHostAnswerIsDroppedAndASceneChangeEarnsNothing) {
+  auto& b = bridge(R"({"answers": [{"method": "ad2000", "video": 1}]})");
+  Receiver& r = receiver("Popups");
+  b.requestReward("ad2000", {"Popups", "plain"});
+  b.requestReward("ad2000", {"Popups", "answer"});  // while one plays: ignored
+  EXPECT_EQ(b.pendingRewards(), 1u);
+  EXPECT_TRUE(log::captured("asked for while one is playing"));
+  EXPECT_TRUE(b.rewardEarned("ad2000"));
+  rt_.runFrame(0.02f);
+  EXPECT_EQ(r.plainRuns, 0);
+  EXPECT_TRUE(log::captured("not a host answer"));
+
+  seconds(1.1);
+  ASSERT_TRUE(rt_.loadSceneFromText(R"({"objects": []})", "next.json", "Next")) << rt_.lastLoadError();
+  b.requestReward("ad2000", {"Popups", "answer"});
+  ASSERT_TRUE(rt_.loadSceneFromText(R"({"objects": []})", "next.json", "Next")) << rt_.lastLoadError();
+  EXPECT_FALSE(b.videoPanel().playing());
+  EXPECT_FALSE(b.rewardEarned("ad2000")) << "the completion's scene is gone";
 }
 
 TEST(HostBridgeFile, MissingFileAnswersNothing) {

@@ -8,6 +8,7 @@
 #include "platform/scene/scene_runtime.h"
 #include "platform/ui/register_components.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
 #include "support/runtime_fixture.h"
 
@@ -121,6 +122,51 @@ TEST_F(UiServiceTest, LayoutPlacesChildrenInsideTheirParentAndScalesWithTheScree
     EXPECT_EQ(service->buttonAt(rt(), {row.play.x + 1, row.play.y + 1}), play);
     EXPECT_EQ(service->buttonAt(rt(), {row.play.x - 1, row.play.y - 1}), nullptr);
   }
+}
+
+// A popup over a menu: the menu's button lies under the popup's drawn panel, a caption lies
+// over the popup's own button, and an icon sits on it.
+constexpr const char* kPopupOverMenu = R"({"objects": [
+  {"name": "NextEffect", "components": [{"type": "ParticleBurst", "count": 5}]},
+  {"name": "OkEffect", "components": [{"type": "ParticleBurst", "count": 5}]},
+  {"name": "Menu", "components": [{"type": "UiPanel", "rect": {"size": [1280, 720]}, "color": [0, 0, 0, 0.5]}],
+   "children": [{"name": "Next", "components": [{"type": "UiButton", "rect": {"offset": [100, 0], "size": [80, 80]},
+                 "onClick": [{"object": "NextEffect", "operation": "play"}]}]}]},
+  {"name": "Glass", "components": [{"type": "UiPanel", "rect": {"size": [1280, 720]}, "color": [0, 0, 0, 0]}]},
+  {"name": "Popup", "components": [{"type": "UiPanel", "rect": {"size": [600, 300]}, "color": [0, 0, 0, 0.9]}],
+   "children": [
+     {"name": "Ok", "components": [{"type": "UiButton", "rect": {"offset": [-200, 0], "size": [120, 60]},
+       "onClick": [{"object": "OkEffect", "operation": "play"}]}],
+      "children": [{"name": "Icon", "components": [{"type": "UiSprite", "rect": {"size": [20, 20]}}]}]},
+     {"name": "Caption", "components": [{"type": "UiLabel", "rect": {"offset": [-200, 0], "size": [300, 100]}, "text": "Rate"}]}
+   ]}
+]})";
+
+TEST_F(UiServiceTest, APopupInFrontKeepsTheTapsOfTheButtonsUnderIt) {
+  ASSERT_TRUE(rt().loadSceneFromText(kPopupOverMenu, "popup.json", "popup")) << rt().lastLoadError();
+  const math::Vec2 next{740, 360};  // the menu's button, under the popup's panel
+  const math::Vec2 ok{440, 360};    // the popup's button, under its caption
+  const math::Vec2 icon{440, 360};
+  auto* nextButton = rt().findByName("Menu/Next")->component<UiButton>();
+  auto* okButton = rt().findByName("Popup/Ok")->component<UiButton>();
+  EXPECT_EQ(service->buttonAt(rt(), next), nullptr) << "the popup's panel lets a tap through";
+  EXPECT_EQ(service->buttonAt(rt(), ok), okButton) << "a caption or an icon on a button hides it";
+  EXPECT_EQ(service->buttonAt(rt(), icon), okButton);
+  EXPECT_EQ(service->buttonAt(rt(), {1000, 100}), nullptr) << "the menu's own panel is no button";
+
+  log::clearCaptured();
+  play("1 pointer 740 360 down\n2 pointer 740 360 up\n3 click Menu/Next\n"
+       "5 pointer 440 360 down\n6 pointer 440 360 up\n");
+  frames(4);
+  EXPECT_EQ(particlesOf("NextEffect"), 0u) << "a button under the popup took a tap or a scripted click";
+  EXPECT_TRUE(log::captured("click on 'Menu/Next' ignored: a panel in front of the button covers it"));
+  frames(3);
+  EXPECT_EQ(particlesOf("OkEffect"), 5u) << "the popup's own button did not take its tap";
+
+  rt().findByName("Popup")->setActive(false);
+  EXPECT_EQ(service->buttonAt(rt(), next), nextButton) << "a closed popup still blocks; a clear panel must not";
+  EXPECT_TRUE(service->click(rt(), "Menu/Next"));
+  EXPECT_EQ(particlesOf("NextEffect"), 5u);
 }
 
 TEST(UiSprite, FillAmountFillsFromItsSide) {
