@@ -6,6 +6,7 @@
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
 #include "player/controller.h"
+#include "player/goat_casts.h"
 #include "player/player_behaviour.h"
 
 #include <nlohmann/json.hpp>
@@ -87,22 +88,29 @@ void CameraBehaviour::frameStep() {
   const math::Vec3 origin = pivot0->position();
   const math::Vec3 fwd = cam->forward();
   const math::Vec3 right = cam->right();
+  // The goat's own capsule and bones are no obstruction: looking up, the probes start inside
+  // or pass through them.
   auto cast = [&](float radius, const math::Vec3& dir, float length) {
-    return world_ != nullptr && world_->sphereCast(origin, radius, dir, length).hit();
+    return sphereCastPast(world_, object(), origin, radius, dir, length);
   };
-  oppositeSideCollision = cast(0.2f, -fwd + right * (-cameraOffset.x), maxDistance * 0.5f);
+  oppositeSideCollision = cast(0.2f, -fwd + right * (-cameraOffset.x), maxDistance * 0.5f).hit();
   if (controller && input().keyDown(controller->SwitchAimSideKey) && controller->canSwitchAimSide &&
       !oppositeSideCollision) {
     aimIsRightSide = !aimIsRightSide;
     cameraOffset.x = -cameraOffset.x;
   }
   if (!body.aim) sideCollision = false;
-  bool blocked = cast(0.1f, -fwd, maxDistance * 0.5f);
-  if (!blocked) blocked = cast(0.2f, -fwd + right * (cameraOffset.x * 0.5f), maxDistance);
-  // While the view is blocked the camera keeps its last place until it clears.
-  if (!blocked) {
+  physics::HitRecord obstruction = cast(0.1f, -fwd, maxDistance * 0.5f);
+  if (!obstruction.hit()) obstruction = cast(0.2f, -fwd + right * (cameraOffset.x * 0.5f), maxDistance);
+  if (!obstruction.hit()) {
     currentCamDistance = maxDistance - currentAimDifference;
     GoSmooth(cameraOffset.x, -currentCamDistance, 10.0f);
+  } else {
+    // Come in front of what blocks the view, quickly, so the goat stays in sight; the camera
+    // eases back out once the probes clear. The probes start at the turning pivot; the camera
+    // hangs from the tilting pivot, which the scene may set behind it.
+    const float pullIn = glm::clamp(obstruction.distance - currentAimDifference, kNearest, maxDistance);
+    GoSmooth(cameraOffset.x, -pullIn - pivot1->localPosition().z, kPullInRate);
   }
 
   scene::SceneObject* hips = body.hipsBone();

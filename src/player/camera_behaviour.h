@@ -1,7 +1,8 @@
 #pragma once
 // The over-the-shoulder camera on the goat. Each frame it turns the rig's pivots by the look
 // axes, keeps the rig root above the hips, slides the camera back to maxDistance while nothing
-// is in the way, and shakes it with the body's recoil. Other behaviours write maxDistance.
+// is in the way (in front of whatever is), and shakes it with the body's recoil. Other behaviours
+// write maxDistance.
 
 #include "common/goat_rig.h"
 #include "platform/math/math.h"
@@ -51,6 +52,8 @@ class CameraBehaviour : public common::GoatCamera {
   bool oppositeSideCollision = false;
 
  private:
+  static constexpr float kNearest = 0.1f;     // closest the camera comes to the pivot, metres
+  static constexpr float kPullInRate = 20.0f;  // easing rate in front of an obstruction, per second
   physics::PhysicsWorld* world_ = nullptr;
 };
 
