@@ -10,6 +10,9 @@
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui_service.h"
+#include "common/saved_keys.h"
 #include "police/polisechasescript.h"
 #include "support/scene_fixture.h"
 
@@ -152,6 +155,59 @@ INSTANTIATE_TEST_SUITE_P(Cars, SeatedFigures,
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+// The panels' buttons of the play scene do what they say: the rating panel's two answers, the
+// game-end panel's way home (the first scene of the build) and its look around, the HUD's freeze.
+struct ButtonCase {
+  const char* button;
+  const char* panel;  // shown first; nullptr: always shown
+  int tickssAfter;    // from 1; -1: not read
+  bool panelHidden;
+  float timeScaleAfter;
+  const char* sceneAfter;
+  friend void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.button; }
+};
+
+class PlaySceneButton : public PlaySceneAtStart, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(PlaySceneButton, DoesWhatItSays) {
+  const ButtonCase& c = GetParam();
+  rt().store().setInt(common::kTickss, 1);
+  scene::SceneObject* panel = c.panel ? rt().findByName(c.panel) : nullptr;
+  if (c.panel) {
+    // Hidden panels are not found by name; their root is.
+    for (scene::SceneObject* r : rt().roots())
+      if (r->name() == c.panel) panel = r;
+    ASSERT_NE(panel, nullptr) << c.panel;
+    panel->setActive(true);
+  }
+  auto* ui = rt().service<ui::UiService>();
+  ASSERT_NE(ui, nullptr);
+  ASSERT_TRUE(ui->click(rt(), c.button)) << c.button << " cannot be pressed";
+  frame(1.0f / 60.0f);
+  if (c.tickssAfter >= 0) {
+    EXPECT_EQ(rt().store().getInt(common::kTickss), c.tickssAfter);
+  }
+  if (panel && c.panelHidden) {
+    EXPECT_FALSE(panel->activeSelf()) << c.panel << " still shown";
+  }
+  EXPECT_FLOAT_EQ(rt().clock().timeScale, c.timeScaleAfter);
+  EXPECT_EQ(rt().sceneName(), c.sceneAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PlaySceneButton,
+    ::testing::Values(ButtonCase{"RatingPrompt/Ok", "RatingPrompt", 4, true, 1.0f, "Gameplay"},
+                      ButtonCase{"RatingPrompt/Cancel", "RatingPrompt", 2, true, 1.0f, "Gameplay"},
+                      ButtonCase{"GameEnd/Box/LookAround", "GameEnd", -1, true, 1.0f, "Gameplay"},
+                      ButtonCase{"GameEnd/Box/Home", "GameEnd", -1, false, 1.0f, "MainMenu"},
+                      ButtonCase{"HUD/FreezeButton", nullptr, -1, false, 0.0f, "Gameplay"}),
+    [](const auto& info) {
+      std::string n = info.param.button;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 // Solid colliders of two different root objects that stand inside each other when the scene
 // has loaded, before any frame: a person inside a car turns into a ragdoll on the first frame.
