@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace hw::scene {
 
 /// A 2-vector written [x, y].
@@ -102,14 +104,17 @@ void CameraBehaviour::frameStep() {
   if (!body.aim) sideCollision = false;
   physics::HitRecord obstruction = cast(0.1f, -fwd, maxDistance * 0.5f);
   if (!obstruction.hit()) obstruction = cast(0.2f, -fwd + right * (cameraOffset.x * 0.5f), maxDistance);
-  if (!obstruction.hit()) {
+  // Distance behind the turning pivot the camera must stay within; negative: nothing in the way.
+  const float blockedAt =
+      obstruction.hit() ? obstruction.distance - currentAimDifference : sightBlockedAt(body, *pivot1, origin, fwd);
+  if (blockedAt < 0.0f) {
     currentCamDistance = maxDistance - currentAimDifference;
     GoSmooth(cameraOffset.x, -currentCamDistance, 10.0f);
   } else {
     // Come in front of what blocks the view, quickly, so the goat stays in sight; the camera
-    // eases back out once the probes clear. The probes start at the turning pivot; the camera
+    // eases back out once the view clears. The probes start at the turning pivot; the camera
     // hangs from the tilting pivot, which the scene may set behind it.
-    const float pullIn = glm::clamp(obstruction.distance - currentAimDifference, kNearest, maxDistance);
+    const float pullIn = glm::clamp(blockedAt, kNearest, maxDistance);
     GoSmooth(cameraOffset.x, -pullIn - pivot1->localPosition().z, kPullInRate);
   }
 
@@ -129,6 +134,18 @@ void CameraBehaviour::frameStep() {
     }
     cam->setLocalRotation(math::lerp(cam->localRotation(), target, dt * 2.0f));
   }
+}
+
+float CameraBehaviour::sightBlockedAt(const PlayerBehaviour& body, const scene::SceneObject& pivot1,
+                                      const math::Vec3& origin, const math::Vec3& fwd) const {
+  const scene::SceneObject* hips = body.hipsBone();
+  if (!hips) return -1.0f;
+  const math::Vec3 wanted = pivot1.transformPoint({cameraOffset.x, 0.0f, -(maxDistance - currentAimDifference)});
+  const math::Vec3 from = hips->position();
+  const math::Vec3 toCamera = wanted - from;
+  const physics::HitRecord h = sphereCastPast(world_, object(), from, 0.1f, toCamera, math::length(toCamera));
+  if (!h.hit()) return -1.0f;
+  return std::max(glm::dot(h.point - origin, -fwd) - kSightClearance, 0.0f);
 }
 
 void CameraBehaviour::GoSmooth(float x, float z, float t) {

@@ -52,8 +52,15 @@ class CameraBehaviour : public common::GoatCamera {
   bool oppositeSideCollision = false;
 
  private:
-  static constexpr float kNearest = 0.1f;     // closest the camera comes to the pivot, metres
-  static constexpr float kPullInRate = 20.0f;  // easing rate in front of an obstruction, per second
+  static constexpr float kNearest = 0.1f;         // closest the camera comes to the pivot, metres
+  static constexpr float kPullInRate = 20.0f;     // easing rate in front of an obstruction, per second
+  static constexpr float kSightClearance = 0.3f;  // metres the camera keeps in front of what hides the goat
+
+  /// The probes run from above the goat, so something lower (a ledge, a car) can still stand
+  /// between the camera's place and the goat's hips: how far behind the turning pivot the camera
+  /// may go to stay in front of it, metres; negative when the goat is in sight.
+  float sightBlockedAt(const PlayerBehaviour& body, const scene::SceneObject& pivot1, const math::Vec3& origin,
+                       const math::Vec3& fwd) const;
   physics::PhysicsWorld* world_ = nullptr;
 };
 
