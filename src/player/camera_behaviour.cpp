@@ -104,18 +104,11 @@ void CameraBehaviour::frameStep() {
   if (!body.aim) sideCollision = false;
   physics::HitRecord obstruction = cast(0.1f, -fwd, maxDistance * 0.5f);
   if (!obstruction.hit()) obstruction = cast(0.2f, -fwd + right * (cameraOffset.x * 0.5f), maxDistance);
-  // Distance behind the turning pivot the camera must stay within; negative: nothing in the way.
-  const float blockedAt =
-      obstruction.hit() ? obstruction.distance - currentAimDifference : sightBlockedAt(body, *pivot1, origin, fwd);
-  if (blockedAt < 0.0f) {
+  if (obstruction.hit() || sightBlocked(body, *pivot1)) {
+    comeInFront(body, *pivot1, *cam, origin, fwd, obstruction);
+  } else {
     currentCamDistance = maxDistance - currentAimDifference;
     GoSmooth(cameraOffset.x, -currentCamDistance, 10.0f);
-  } else {
-    // Come in front of what blocks the view, quickly, so the goat stays in sight; the camera
-    // eases back out once the view clears. The probes start at the turning pivot; the camera
-    // hangs from the tilting pivot, which the scene may set behind it.
-    const float pullIn = glm::clamp(blockedAt, kNearest, maxDistance);
-    GoSmooth(cameraOffset.x, -pullIn - pivot1->localPosition().z, kPullInRate);
   }
 
   scene::SceneObject* hips = body.hipsBone();
@@ -136,16 +129,45 @@ void CameraBehaviour::frameStep() {
   }
 }
 
-float CameraBehaviour::sightBlockedAt(const PlayerBehaviour& body, const scene::SceneObject& pivot1,
-                                      const math::Vec3& origin, const math::Vec3& fwd) const {
+math::Vec3 CameraBehaviour::clearPlace(const scene::SceneObject& pivot1) const {
+  return pivot1.transformPoint({cameraOffset.x, 0.0f, -(maxDistance - currentAimDifference)});
+}
+
+physics::HitRecord CameraBehaviour::sightLine(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const {
   const scene::SceneObject* hips = body.hipsBone();
-  if (!hips) return -1.0f;
-  const math::Vec3 wanted = pivot1.transformPoint({cameraOffset.x, 0.0f, -(maxDistance - currentAimDifference)});
+  if (!hips) return {};
+  const math::Vec3 toCamera = clearPlace(pivot1) - hips->position();
+  return sphereCastPast(world_, object(), hips->position(), 0.1f, toCamera, math::length(toCamera));
+}
+
+bool CameraBehaviour::sightBlocked(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const {
+  return sightLine(body, pivot1).hit();
+}
+
+void CameraBehaviour::comeInFront(const PlayerBehaviour& body, const scene::SceneObject& pivot1, scene::SceneObject& cam,
+                                  const math::Vec3& origin, const math::Vec3& fwd,
+                                  const physics::HitRecord& obstruction) {
+  const scene::SceneObject* hips = body.hipsBone();
+  if (!hips || body.aim) return;
+  // The camera slides in along the line from the goat's hips to its clear place, so the goat
+  // stays in the view however close it comes.
   const math::Vec3 from = hips->position();
-  const math::Vec3 toCamera = wanted - from;
-  const physics::HitRecord h = sphereCastPast(world_, object(), from, 0.1f, toCamera, math::length(toCamera));
-  if (!h.hit()) return -1.0f;
-  return std::max(glm::dot(h.point - origin, -fwd) - kSightClearance, 0.0f);
+  const math::Vec3 line = clearPlace(pivot1) - from;
+  const float reach = math::length(line);
+  if (reach < 1e-4f) return;
+  const math::Vec3 dir = line / reach;
+  float along = reach;
+  if (obstruction.hit()) {
+    // A probe met something this far behind the turning pivot: keep in front of it.
+    const float limit = obstruction.distance - currentAimDifference - kSightClearance;
+    const float perMetre = glm::dot(dir, -fwd);
+    if (perMetre > 1e-4f) along = std::min(along, (limit - glm::dot(from - origin, -fwd)) / perMetre);
+  }
+  const physics::HitRecord sight = sphereCastPast(world_, object(), from, 0.1f, dir, reach);
+  if (sight.hit()) along = std::min(along, sight.distance - kSightClearance);
+  along = glm::clamp(along, kNearest, reach);
+  const math::Vec3 target = pivot1.inverseTransformPoint(from + dir * along);
+  cam.setLocalPosition(math::lerp(cam.localPosition(), target, deltaTime() * kPullInRate));
 }
 
 void CameraBehaviour::GoSmooth(float x, float z, float t) {

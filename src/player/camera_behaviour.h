@@ -12,6 +12,7 @@
 
 namespace hw::physics {
 class PhysicsWorld;
+struct HitRecord;
 }
 
 namespace hw::player {
@@ -52,15 +53,21 @@ class CameraBehaviour : public common::GoatCamera {
   bool oppositeSideCollision = false;
 
  private:
-  static constexpr float kNearest = 0.1f;         // closest the camera comes to the pivot, metres
+  static constexpr float kNearest = 0.6f;         // closest the camera comes to the goat's hips, metres
   static constexpr float kPullInRate = 20.0f;     // easing rate in front of an obstruction, per second
-  static constexpr float kSightClearance = 0.3f;  // metres the camera keeps in front of what hides the goat
+  static constexpr float kSightClearance = 0.3f;  // metres the camera keeps in front of what is in the way
 
-  /// The probes run from above the goat, so something lower (a ledge, a car) can still stand
-  /// between the camera's place and the goat's hips: how far behind the turning pivot the camera
-  /// may go to stay in front of it, metres; negative when the goat is in sight.
-  float sightBlockedAt(const PlayerBehaviour& body, const scene::SceneObject& pivot1, const math::Vec3& origin,
-                       const math::Vec3& fwd) const;
+  /// Where the camera hangs when nothing is in the way, in world space.
+  math::Vec3 clearPlace(const scene::SceneObject& pivot1) const;
+  /// The first thing between the goat's hips and the camera's clear place. The probes run from
+  /// above the goat, so something lower (a ledge, a car) can stand there unseen by them.
+  physics::HitRecord sightLine(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const;
+  bool sightBlocked(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const;
+  /// Eases the camera to the point of the line from the hips to its clear place that is in front
+  /// of the probe's hit and of what stands on that line.
+  void comeInFront(const PlayerBehaviour& body, const scene::SceneObject& pivot1, scene::SceneObject& cam,
+                   const math::Vec3& origin, const math::Vec3& fwd, const physics::HitRecord& obstruction);
+
   physics::PhysicsWorld* world_ = nullptr;
 };
 

@@ -35,15 +35,21 @@ struct Sample {
   int pistolAmmo = -1;
   player::RagdollHelper::RagdollState ragdoll = player::RagdollHelper::RagdollState::animated;
   float vy = 0.0f;  // vertical speed, metres per second
-  bool goatHidden = false;  // something other than the goat stands between the camera and its body
+  bool goatHidden = false;  // something other than the goat stands between the camera and its body,
+                            // or its body is out of the view (60 degrees high, 16:9)
 };
 
-// Whether a collider that is not part of the goat lies on the line from the camera to the goat's body.
+// Whether the goat's body is out of the camera's view, or a collider that is not part of the goat
+// lies on the line from the camera to it.
 bool goatHiddenFromCamera(const scene::SceneRuntime& rt, const scene::SceneObject& goat, const scene::SceneObject& cam) {
   const scene::SceneObject* target = rt.findByName("Player/Animator/Body");
   const auto* world = rt.service<physics::PhysicsWorld>();
   if (!target || !world) return false;
   const math::Vec3 to = target->position() - cam.position();
+  const math::Vec3 local = cam.inverseTransformDirection(to);
+  if (local.z <= 0.0f || std::fabs(std::atan2(local.y, local.z)) > glm::radians(30.0f) ||
+      std::fabs(std::atan2(local.x, local.z)) > glm::radians(45.0f))
+    return true;
   for (const auto& h : world->rayCastAll(cam.position(), to, math::length(to) - 0.05f)) {
     const scene::SceneObject* o = h.colliderObject();
     if (o && o != &goat && !o->isDescendantOf(&goat)) return true;

@@ -145,8 +145,9 @@ math::Vec2 viewAngles(const scene::SceneObject& cam, const math::Vec3& p) {
 class GoatInView : public GoatCameraTest {
  protected:
   static constexpr float kSideLimit = 35.0f;  // degrees: inside a 4:3 window's half width at 60 degrees
-  const std::vector<const char*> upperParts = {"Player/Animator/Head", "Player/Animator/Head/HornLeft",
-                                               "Player/Animator/Body"};
+  // Close in, the hooves under the camera may leave the bottom edge; the goat's body may not.
+  const std::vector<const char*> bodyOfTheGoat = {"Player/Animator/Head", "Player/Animator/Head/HornLeft",
+                                                  "Player/Animator/Body", "Player/Animator/Tail"};
   const std::vector<const char*> wholeGoat = {"Player/Animator/Head",
                                               "Player/Animator/Head/HornLeft",
                                               "Player/Animator/Body",
@@ -203,8 +204,8 @@ TEST_F(GoatInView, TheCameraComesInFrontOfAWallBehindTheGoat) {
   box.size = {6.0f, 6.0f, 0.3f};
   box.refresh();
   step(20);
-  expectInView(upperParts, "a third of a second after the wall");
-  EXPECT_LT(math::distance(body->cam->position(), pivot), 2.05f) << "in front of the wall";
+  expectInView(bodyOfTheGoat, "a third of a second after the wall");
+  EXPECT_LT(glm::dot(body->cam->position() - pivot, back), 2.2f - 0.15f) << "in front of the wall";
   rt().destroyNow(&wall);
   step(180);
   EXPECT_GT(math::distance(body->cam->position(), pivot), 2.8f) << "back out once the view clears";
