@@ -53,7 +53,7 @@ class CameraBehaviour : public common::GoatCamera {
   bool oppositeSideCollision = false;
 
  private:
-  static constexpr float kNearest = 0.6f;         // closest the camera comes to the goat's hips, metres
+  static constexpr float kNearest = 1.1f;         // closest the camera comes to the goat's hips (outside its body), metres
   static constexpr float kPullInRate = 20.0f;     // easing rate in front of an obstruction, per second
   static constexpr float kSightClearance = 0.3f;  // metres the camera keeps in front of what is in the way
 
