@@ -6,9 +6,12 @@
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
 #include "player/controller.h"
+#include "player/goat_casts.h"
 #include "player/player_behaviour.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace hw::scene {
 
@@ -87,20 +90,23 @@ void CameraBehaviour::frameStep() {
   const math::Vec3 origin = pivot0->position();
   const math::Vec3 fwd = cam->forward();
   const math::Vec3 right = cam->right();
+  // The goat's own capsule and bones are no obstruction: looking up, the probes start inside
+  // or pass through them.
   auto cast = [&](float radius, const math::Vec3& dir, float length) {
-    return world_ != nullptr && world_->sphereCast(origin, radius, dir, length).hit();
+    return sphereCastPast(world_, object(), origin, radius, dir, length);
   };
-  oppositeSideCollision = cast(0.2f, -fwd + right * (-cameraOffset.x), maxDistance * 0.5f);
+  oppositeSideCollision = cast(0.2f, -fwd + right * (-cameraOffset.x), maxDistance * 0.5f).hit();
   if (controller && input().keyDown(controller->SwitchAimSideKey) && controller->canSwitchAimSide &&
       !oppositeSideCollision) {
     aimIsRightSide = !aimIsRightSide;
     cameraOffset.x = -cameraOffset.x;
   }
   if (!body.aim) sideCollision = false;
-  bool blocked = cast(0.1f, -fwd, maxDistance * 0.5f);
-  if (!blocked) blocked = cast(0.2f, -fwd + right * (cameraOffset.x * 0.5f), maxDistance);
-  // While the view is blocked the camera keeps its last place until it clears.
-  if (!blocked) {
+  physics::HitRecord obstruction = cast(0.1f, -fwd, maxDistance * 0.5f);
+  if (!obstruction.hit()) obstruction = cast(0.2f, -fwd + right * (cameraOffset.x * 0.5f), maxDistance);
+  if (obstruction.hit() || sightBlocked(body, *pivot1)) {
+    comeInFront(body, *pivot1, *cam, origin, fwd, obstruction);
+  } else {
     currentCamDistance = maxDistance - currentAimDifference;
     GoSmooth(cameraOffset.x, -currentCamDistance, 10.0f);
   }
@@ -121,6 +127,47 @@ void CameraBehaviour::frameStep() {
     }
     cam->setLocalRotation(math::lerp(cam->localRotation(), target, dt * 2.0f));
   }
+}
+
+math::Vec3 CameraBehaviour::clearPlace(const scene::SceneObject& pivot1) const {
+  return pivot1.transformPoint({cameraOffset.x, 0.0f, -(maxDistance - currentAimDifference)});
+}
+
+physics::HitRecord CameraBehaviour::sightLine(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const {
+  const scene::SceneObject* hips = body.hipsBone();
+  if (!hips) return {};
+  const math::Vec3 toCamera = clearPlace(pivot1) - hips->position();
+  return sphereCastPast(world_, object(), hips->position(), 0.1f, toCamera, math::length(toCamera));
+}
+
+bool CameraBehaviour::sightBlocked(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const {
+  return sightLine(body, pivot1).hit();
+}
+
+void CameraBehaviour::comeInFront(const PlayerBehaviour& body, const scene::SceneObject& pivot1, scene::SceneObject& cam,
+                                  const math::Vec3& origin, const math::Vec3& fwd,
+                                  const physics::HitRecord& obstruction) {
+  const scene::SceneObject* hips = body.hipsBone();
+  if (!hips || body.aim) return;
+  // The camera slides in along the line from the goat's hips to its clear place, so the goat
+  // stays in the view however close it comes.
+  const math::Vec3 from = hips->position();
+  const math::Vec3 line = clearPlace(pivot1) - from;
+  const float reach = math::length(line);
+  if (reach < 1e-4f) return;
+  const math::Vec3 dir = line / reach;
+  float along = reach;
+  if (obstruction.hit()) {
+    // A probe met something this far behind the turning pivot: keep in front of it.
+    const float limit = obstruction.distance - currentAimDifference - kSightClearance;
+    const float perMetre = glm::dot(dir, -fwd);
+    if (perMetre > 1e-4f) along = std::min(along, (limit - glm::dot(from - origin, -fwd)) / perMetre);
+  }
+  const physics::HitRecord sight = sphereCastPast(world_, object(), from, 0.1f, dir, reach);
+  if (sight.hit()) along = std::min(along, sight.distance - kSightClearance);
+  along = glm::clamp(along, kNearest, reach);
+  const math::Vec3 target = pivot1.inverseTransformPoint(from + dir * along);
+  cam.setLocalPosition(math::lerp(cam.localPosition(), target, deltaTime() * kPullInRate));
 }
 
 void CameraBehaviour::GoSmooth(float x, float z, float t) {

@@ -1,7 +1,8 @@
 #pragma once
 // The over-the-shoulder camera on the goat. Each frame it turns the rig's pivots by the look
 // axes, keeps the rig root above the hips, slides the camera back to maxDistance while nothing
-// is in the way, and shakes it with the body's recoil. Other behaviours write maxDistance.
+// is in the way (in front of whatever is), and shakes it with the body's recoil. Other behaviours
+// write maxDistance.
 
 #include "common/goat_rig.h"
 #include "platform/math/math.h"
@@ -11,6 +12,7 @@
 
 namespace hw::physics {
 class PhysicsWorld;
+struct HitRecord;
 }
 
 namespace hw::player {
@@ -51,6 +53,21 @@ class CameraBehaviour : public common::GoatCamera {
   bool oppositeSideCollision = false;
 
  private:
+  static constexpr float kNearest = 1.1f;         // closest the camera comes to the goat's hips (outside its body), metres
+  static constexpr float kPullInRate = 20.0f;     // easing rate in front of an obstruction, per second
+  static constexpr float kSightClearance = 0.3f;  // metres the camera keeps in front of what is in the way
+
+  /// Where the camera hangs when nothing is in the way, in world space.
+  math::Vec3 clearPlace(const scene::SceneObject& pivot1) const;
+  /// The first thing between the goat's hips and the camera's clear place. The probes run from
+  /// above the goat, so something lower (a ledge, a car) can stand there unseen by them.
+  physics::HitRecord sightLine(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const;
+  bool sightBlocked(const PlayerBehaviour& body, const scene::SceneObject& pivot1) const;
+  /// Eases the camera to the point of the line from the hips to its clear place that is in front
+  /// of the probe's hit and of what stands on that line.
+  void comeInFront(const PlayerBehaviour& body, const scene::SceneObject& pivot1, scene::SceneObject& cam,
+                   const math::Vec3& origin, const math::Vec3& fwd, const physics::HitRecord& obstruction);
+
   physics::PhysicsWorld* world_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "platform/scene/scene_object.h"
 #include "platform/physics/physics_body.h"
+#include "platform/physics/physics_world.h"
 #include "player/player_behaviour.h"
 #include "player/weapon_base.h"
 #include "support/demo_run.h"
@@ -34,7 +35,27 @@ struct Sample {
   int pistolAmmo = -1;
   player::RagdollHelper::RagdollState ragdoll = player::RagdollHelper::RagdollState::animated;
   float vy = 0.0f;  // vertical speed, metres per second
+  bool goatHidden = false;  // something other than the goat stands between the camera and its body,
+                            // or its body is out of the view (60 degrees high, 16:9)
 };
+
+// Whether the goat's body is out of the camera's view, or a collider that is not part of the goat
+// lies on the line from the camera to it.
+bool goatHiddenFromCamera(const scene::SceneRuntime& rt, const scene::SceneObject& goat, const scene::SceneObject& cam) {
+  const scene::SceneObject* target = rt.findByName("Player/Animator/Body");
+  const auto* world = rt.service<physics::PhysicsWorld>();
+  if (!target || !world) return false;
+  const math::Vec3 to = target->position() - cam.position();
+  const math::Vec3 local = cam.inverseTransformDirection(to);
+  if (local.z <= 0.0f || std::fabs(std::atan2(local.y, local.z)) > glm::radians(30.0f) ||
+      std::fabs(std::atan2(local.x, local.z)) > glm::radians(45.0f))
+    return true;
+  for (const auto& h : world->rayCastAll(cam.position(), to, math::length(to) - 0.05f)) {
+    const scene::SceneObject* o = h.colliderObject();
+    if (o && o != &goat && !o->isDescendantOf(&goat)) return true;
+  }
+  return false;
+}
 
 class WalkDemoRun : public ::testing::Test {
  protected:
@@ -57,6 +78,7 @@ class WalkDemoRun : public ::testing::Test {
           if (w && w->weapon == "Pistol") s.pistolAmmo = w->currentAmmo;
         s.ragdoll = body->ragdollState();
         s.vy = body->rb->velocity().y;
+        s.goatHidden = goatHiddenFromCamera(game.runtime(), *goat, *body->cam);
         samples_->push_back(s);
       }
       game.shutdown();
@@ -162,6 +184,21 @@ TEST_F(WalkDemoRun, TheFlightGoesDownTheStreetAndBackAndEndsOnFoot) {
   EXPECT_FALSE(at(kFrames - 60).flyend);
   EXPECT_EQ(at(kFrames - 1).ragdoll, player::RagdollHelper::RagdollState::animated);
   EXPECT_LT(at(kFrames - 60).position.y, 2.0f) << "back on the ground";
+}
+
+// The camera comes in front of what stands between it and the goat (the ledge, the walls of the
+// street), so the goat is never out of sight for more than a moment: a third of a second at most,
+// while its hips press against the ledge's face as the climb starts.
+TEST_F(WalkDemoRun, TheGoatStaysInViewOfTheCamera) {
+  int longest = 0, run = 0, worstFrame = -1;
+  for (size_t i = 0; i < samples_->size(); ++i) {
+    run = (*samples_)[i].goatHidden ? run + 1 : 0;
+    if (run > longest) {
+      longest = run;
+      worstFrame = static_cast<int>(i);
+    }
+  }
+  EXPECT_LE(longest, 20) << "the goat was hidden for " << longest << " frames up to frame " << worstFrame;
 }
 
 }  // namespace

@@ -154,6 +154,31 @@ INSTANTIATE_TEST_SUITE_P(
                       AttackCase{"black", false, 20, "Person5"}, AttackCase{"black", true, 0, ""}),
     [](const auto& info) { return std::string(info.param.tag) + (info.param.empty ? "_empty" : "_driven"); });
 
+// The shipped bikes carry the part the knock-down hides: their windscreen breaks off, the rest
+// of the body work stays.
+class ShippedBikeKnockDown : public AttackTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedBikeKnockDown, TheAttackBreaksOffTheWindscreen) {
+  std::string error;
+  SceneObject* t = rt().resourceTemplate(GetParam(), &error);
+  ASSERT_NE(t, nullptr) << error;
+  SceneObject* bike = rt().spawn(*t, {0.0f, 0.6f, 3.2f}, math::kIdentity);
+  ASSERT_NE(bike, nullptr);
+  SceneObject* windscreen = rt().findByName(bike->name() + "/Model/Trim/Windscreen");
+  ASSERT_NE(windscreen, nullptr) << GetParam() << " has no windscreen";
+  ASSERT_TRUE(windscreen->activeInHierarchy());
+  frame(kStep);
+  attackFor(1);
+  ASSERT_EQ(rope->superrays.object(), bike) << "the attack ray missed the bike";
+  EXPECT_FALSE(windscreen->activeSelf());
+  EXPECT_TRUE(rt().findByName(bike->name() + "/Model/Trim/Headlamp")->activeSelf());
+  EXPECT_TRUE(rt().findByName(bike->name() + "/Model/Tank")->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bikes, ShippedBikeKnockDown,
+                         ::testing::Values("city/bike_black", "city/bike_red", "city/bike_yellow"),
+                         [](const auto& info) { return std::string(info.param).substr(10); });
+
 // The goat's own object, a bone and the street are never taken, nor a thing without a body of
 // its own; each still lets the rope go. A miss leaves the rope out.
 TEST_F(AttackTest, WhatTheAttackRayDoesNotTake) {

@@ -525,6 +525,9 @@ TEST_F(RopeTest, GirlIsCaughtSoonerThanOthersAndPoliceLater) {
     const int n = playUntil([&] { return rope->cancelpull; }, 600, kFrame);
     release(input::kK);
     rt().destroyNow(&t);
+    // The copy left hanging would stand in the next target's line of sight.
+    for (scene::ObjectRef* copy : {&rope->ragdollobject, &rope->policeragdollobject})
+      if (scene::SceneObject* o = copy->get()) rt().destroyNow(o);
     return n;
   };
   int girl = framesToCatch("girl");

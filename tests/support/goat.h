@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,13 +73,12 @@ inline nlohmann::json playSceneSlice(const GoatRig& rig) {
                           {"objects", nlohmann::json::array()}};
   std::vector<std::string> wanted = {"Player"};
   wanted.insert(wanted.end(), rig.alsoFromGameplay.begin(), rig.alsoFromGameplay.end());
+  // In the scene's own order: lookups by name find the first match, as in the shipped scene.
+  for (const auto& o : play["objects"])
+    if (std::find(wanted.begin(), wanted.end(), o.value("name", "")) != wanted.end()) scene["objects"].push_back(o);
   for (const std::string& name : wanted) {
     bool found = false;
-    for (const auto& o : play["objects"])
-      if (o.value("name", "") == name) {
-        scene["objects"].push_back(o);
-        found = true;
-      }
+    for (const auto& o : play["objects"]) found = found || o.value("name", "") == name;
     EXPECT_TRUE(found) << "Gameplay.json has no root object '" << name << "'";
   }
   for (const auto& o : rig.extraObjects) scene["objects"].push_back(o);
