@@ -8,26 +8,31 @@
 namespace hw::player {
 
 namespace {
-bool partOf(const physics::HitRecord& h, const scene::SceneObject& self) {
+bool under(const scene::SceneObject* o, const scene::SceneObject* root) {
+  return root != nullptr && (o == root || o->isDescendantOf(root));
+}
+
+bool partOf(const physics::HitRecord& h, const scene::SceneObject& self, const scene::SceneObject* alsoPast) {
   const scene::SceneObject* o = h.colliderObject();
-  return o != nullptr && (o == &self || o->isDescendantOf(&self));
+  return o != nullptr && (under(o, &self) || under(o, alsoPast));
 }
 }  // namespace
 
 physics::HitRecord rayCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
-                               const math::Vec3& origin, const math::Vec3& direction, float maxDistance) {
+                               const math::Vec3& origin, const math::Vec3& direction, float maxDistance,
+                               const scene::SceneObject* alsoPast) {
   if (!world) return {};
   for (const physics::HitRecord& h : world->rayCastAll(origin, direction, maxDistance))
-    if (!partOf(h, self)) return h;
+    if (!partOf(h, self, alsoPast)) return h;
   return {};
 }
 
 physics::HitRecord sphereCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
                                   const math::Vec3& origin, float radius, const math::Vec3& direction,
-                                  float maxDistance) {
+                                  float maxDistance, const scene::SceneObject* alsoPast) {
   if (!world) return {};
   physics::HitRecord first = world->sphereCast(origin, radius, direction, maxDistance);
-  if (!first.hit() || !partOf(first, self)) return first;
+  if (!first.hit() || !partOf(first, self, alsoPast)) return first;
   // The sweep met the goat first. Rays see past it: the centre line reaches as far as the
   // sphere's front (maxDistance + radius), a ring of rays at the radius as far as its rim.
   const math::Vec3 dir = math::normalizedOrZero(direction);
@@ -36,12 +41,12 @@ physics::HitRecord sphereCastPast(const physics::PhysicsWorld* world, const scen
   side = glm::normalize(side);
   const math::Vec3 other = glm::cross(dir, side);
   constexpr int kRim = 8;
-  physics::HitRecord best = rayCastPast(world, self, origin, dir, maxDistance + radius);
+  physics::HitRecord best = rayCastPast(world, self, origin, dir, maxDistance + radius, alsoPast);
   if (best.hit()) best.distance = std::max(best.distance - radius, 0.0f);
   for (int i = 0; i < kRim; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / kRim;
     const math::Vec3 offset = (side * std::cos(a) + other * std::sin(a)) * radius;
-    physics::HitRecord h = rayCastPast(world, self, origin + offset, dir, maxDistance);
+    physics::HitRecord h = rayCastPast(world, self, origin + offset, dir, maxDistance, alsoPast);
     if (h.hit() && (!best.hit() || h.distance < best.distance)) best = h;
   }
   return best;

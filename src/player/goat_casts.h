@@ -6,14 +6,16 @@
 
 namespace hw::player {
 
-/// The nearest hit along the ray that is not part of `self`'s tree; empty without a world.
+/// The nearest hit along the ray that is not part of `self`'s tree, nor of `alsoPast`'s when
+/// given (a ragdolled goat's hips leave its tree); empty without a world.
 physics::HitRecord rayCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
-                               const math::Vec3& origin, const math::Vec3& direction, float maxDistance);
+                               const math::Vec3& origin, const math::Vec3& direction, float maxDistance,
+                               const scene::SceneObject* alsoPast = nullptr);
 
 /// The first hit of a swept sphere that is not part of `self`'s tree. When the sweep meets the
 /// goat first, a bundle of rays along the sweep (its centre and a ring at its radius) stands in.
 physics::HitRecord sphereCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
                                   const math::Vec3& origin, float radius, const math::Vec3& direction,
-                                  float maxDistance);
+                                  float maxDistance, const scene::SceneObject* alsoPast = nullptr);
 
 }  // namespace hw::player

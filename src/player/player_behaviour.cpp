@@ -445,7 +445,8 @@ void PlayerBehaviour::StandUp() {
   if (h && h->parent() == nullptr && s != State::animated) object().setPosition(h->position());
   if (s != State::animated && controller && input().key(controller->JumpKey)) {
     const math::Vec3 up = object().up();
-    if (sphereCastPast(world_, object(), object().position() + up, 0.2f, -up, 3.0f).hit()) ToggleRagdoll();
+    // The ragdolled hips have left the goat's tree; the probe looks past them too.
+    if (sphereCastPast(world_, object(), object().position() + up, 0.2f, -up, 3.0f, h).hit()) ToggleRagdoll();
   }
 }
 

@@ -247,5 +247,33 @@ TEST_F(BodyRulesTest, AClimbPutsTheWeaponAwayAndTakesItOutOnTop) {
   EXPECT_EQ(body->currentWeapon.get(), &w);
 }
 
+struct GetUpRow {
+  float hipsHeight;  // metres above the street when the key is pressed
+  bool getsUp;
+};
+
+class GetUpRulesTest : public BodyRulesTest, public ::testing::WithParamInterface<GetUpRow> {};
+
+// The probe is a sphere of 0.2 cast 3 down from a metre above the hips: it meets a street at
+// most 3.2 below its start, 2.2 below the hips.
+TEST_P(GetUpRulesTest, TheJumpKeyGetsAFallenGoatUpOnlyWithGroundWithinThreeBelowItsHips) {
+  const GetUpRow& row = GetParam();
+  body->ToggleRagdoll();
+  ASSERT_EQ(body->ragdollh->state, State::ragdolled);
+  SceneObject* hips = body->hipsBone();
+  ASSERT_NE(hips, nullptr);
+  math::Vec3 at = hips->position();
+  at.y = row.hipsHeight;
+  hips->setPosition(at);
+  for (auto* b : hips->componentsInChildren<physics::PhysicsBody>()) b->setVelocity(math::Vec3(0.0f));
+  hold(controller->JumpKey);
+  step();
+  EXPECT_EQ(body->ragdollh->state != State::ragdolled, row.getsUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, GetUpRulesTest,
+                         ::testing::Values(GetUpRow{0.5f, true}, GetUpRow{2.0f, true}, GetUpRow{2.5f, false},
+                                           GetUpRow{6.0f, false}));
+
 }  // namespace
 }  // namespace hw::player
