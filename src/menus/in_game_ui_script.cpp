@@ -2,7 +2,7 @@
 #include "menus/in_game_ui_script.h"
 
 #include "menus/advert_calls.h"
-#include "menus/coin_bank.h"
+#include "common/coin_bank.h"
 #include "menus/object_lists.h"
 #include "common/saved_keys.h"
 #include "platform/animation/animation_controller.h"
@@ -105,7 +105,7 @@ void InGameUIScript::frameStep() {
 void InGameUIScript::bankGameCoins() {
   const int gameCoins = store().getInt(common::kGameCoins);
   store().setInt(common::kTotalCoins,
-                 addToBank(store().getInt(common::kTotalCoins), static_cast<std::int64_t>(gameCoins) - banked_));
+                 common::addToBank(store().getInt(common::kTotalCoins), static_cast<std::int64_t>(gameCoins) - banked_));
   banked_ = gameCoins;
 }
 

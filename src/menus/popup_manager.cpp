@@ -3,7 +3,7 @@
 #include "menus/watch_video_script.h"
 
 #include "menus/advert_calls.h"
-#include "menus/coin_bank.h"
+#include "common/coin_bank.h"
 #include "menus/goat_selection.h"
 #include "menus/object_lists.h"
 #include "common/game_run.h"
@@ -107,7 +107,7 @@ void PopupManager::watchvideo() { requestRewardedVideo(*this, kRewardedVideo, "a
 void PopupManager::addCoinsWatched(const std::string&) { addCoins(); }
 
 void PopupManager::addCoins() {
-  store().setInt(common::kTotalCoins, addToBank(store().getInt(common::kTotalCoins), kVideoReward));
+  store().setInt(common::kTotalCoins, common::addToBank(store().getInt(common::kTotalCoins), kVideoReward));
 }
 
 void PopupManager::watchedvideo() {

@@ -2,6 +2,7 @@
 
 #include "platform/scene/class_builder.h"
 
+#include "common/coin_bank.h"
 #include "common/game_run.h"
 #include "common/saved_keys.h"
 #include "platform/graphics/line_shape.h"
@@ -725,7 +726,7 @@ const common::TargetTag* ropethrowscript::targetRow() const {
 void ropethrowscript::pay(CoinAward award) {
   const CoinAwardRow& row = coinAward(award);
   if (row.kill) Kills();
-  store().setInt(common::kGameCoins, store().getInt(common::kGameCoins) + row.coins);
+  store().setInt(common::kGameCoins, common::addToBank(store().getInt(common::kGameCoins), row.coins));
 }
 
 void ropethrowscript::Kills() {

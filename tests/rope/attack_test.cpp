@@ -154,6 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                       AttackCase{"black", false, 20, "Person5"}, AttackCase{"black", true, 0, ""}),
     [](const auto& info) { return std::string(info.param.tag) + (info.param.empty ? "_empty" : "_driven"); });
 
+// The game's coins are a saved 32-bit integer: a payment past its end stays at the end.
+TEST_F(AttackTest, APaymentPastTheCoinRangeStaysAtItsEnd) {
+  vehicle("MovingVehicle", 2.0f, false);
+  store().setInt(common::kGameCoins, std::numeric_limits<std::int32_t>::max() - 10);
+  attackFor(30);
+  EXPECT_EQ(coins(), std::numeric_limits<std::int32_t>::max());
+}
+
 // The shipped bikes carry the part the knock-down hides: their windscreen breaks off, the rest
 // of the body work stays.
 class ShippedBikeKnockDown : public AttackTest, public ::testing::WithParamInterface<const char*> {};

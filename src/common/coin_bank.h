@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace hw::menus {
+namespace hw::common {
 
 constexpr std::int32_t addToBank(std::int32_t bank, std::int64_t coins) {
   const std::int64_t sum = static_cast<std::int64_t>(bank) + coins;
