@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace hw::nav {
 
@@ -39,6 +40,42 @@ dtQueryFilter filterOf(uint32_t mask) {
 }
 
 Area areaOf(unsigned char id) { return areaOfId(id).value_or(Area::Road); }
+
+// Detour's own nearest-polygon rule (a polygon under or over the point within climbing height
+// counts as at distance 0), measured from a point that need not be the search box's centre.
+class NearestPolyQuery : public dtPolyQuery {
+ public:
+  NearestPolyQuery(const dtNavMeshQuery& query, const math::Vec3& from) : query_(query), from_(from) {}
+
+  void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
+    for (int i = 0; i < count; ++i) {
+      math::Vec3 closest(0.0f);
+      bool over = false;
+      query_.closestPointOnPoly(refs[i], ptr(from_), &closest.x, &over);
+      const math::Vec3 diff = from_ - closest;
+      float d = 0.0f;
+      if (over) {
+        d = std::abs(diff.y) - tile->header->walkableClimb;
+        d = d > 0.0f ? d * d : 0.0f;
+      } else {
+        d = glm::dot(diff, diff);
+      }
+      if (d < best_) {
+        best_ = d;
+        ref = refs[i];
+        at = closest;
+      }
+    }
+  }
+
+  dtPolyRef ref = 0;
+  math::Vec3 at{0.0f};
+
+ private:
+  const dtNavMeshQuery& query_;
+  math::Vec3 from_;
+  float best_ = std::numeric_limits<float>::max();
+};
 
 }  // namespace
 
@@ -123,6 +160,15 @@ class Crowd {
   std::vector<uint32_t> masks_;     // area mask of each filter slot
 };
 
+std::vector<std::filesystem::path> defaultBakedDirs(const std::filesystem::path& contentDir) {
+  std::vector<std::filesystem::path> dirs;
+  if (!contentDir.empty()) dirs.push_back(contentDir / "nav");
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.has_parent_path()) dirs.push_back(exe.parent_path() / "nav");
+  return dirs;
+}
+
 NavMeshService::NavMeshService(std::filesystem::path cacheDir)
     : cacheDir_(std::move(cacheDir)), mesh_(nullptr, freeMesh), query_(nullptr, freeQuery) {}
 
@@ -144,6 +190,47 @@ void NavMeshService::clear() {
   farTime_ = 0.0f;
 }
 
+bool NavMeshService::install(const BuiltMesh& built, std::string& why) {
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), freeMesh);
+  dtNavMeshParams p{};
+  dtVcopy(p.orig, built.origin);
+  p.tileWidth = built.tileWidth;
+  p.tileHeight = built.tileWidth;
+  p.maxTiles = built.maxTiles;
+  p.maxPolys = built.maxPolys;
+  if (!mesh || dtStatusFailed(mesh->init(&p))) {
+    why = "the mesh parameters are refused";
+    return false;
+  }
+  for (const TileBlob& t : built.tiles) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+    std::copy(t.data.begin(), t.data.end(), data);
+    const dtStatus st = mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr);
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
+    if (dtStatusFailed(st) || header->x != t.x || header->y != t.y) {
+      if (dtStatusFailed(st)) dtFree(data);
+      why = "a tile is refused";
+      return false;
+    }
+  }
+  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(), freeQuery);
+  if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
+    why = "the query cannot start";
+    return false;
+  }
+  meshMin_ = math::Vec3(std::numeric_limits<float>::max());
+  meshMax_ = math::Vec3(-std::numeric_limits<float>::max());
+  for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh).getTile(i);
+    if (!tile || !tile->header) continue;
+    meshMin_ = glm::min(meshMin_, vec(tile->header->bmin));
+    meshMax_ = glm::max(meshMax_, vec(tile->header->bmax));
+  }
+  mesh_ = std::move(mesh);
+  query_ = std::move(query);
+  return true;
+}
+
 bool NavMeshService::build(scene::SceneRuntime& runtime) { return build(runtime, false); }
 
 bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
@@ -159,46 +246,24 @@ bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
   const uint64_t digest = hashInput(geometry, settings);
   const std::filesystem::path file = cacheDir_.empty() ? std::filesystem::path() : cacheFile(cacheDir_, digest);
 
-  auto install = [this](const BuiltMesh& built, std::string& why) {
-    std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), freeMesh);
-    dtNavMeshParams p{};
-    dtVcopy(p.orig, built.origin);
-    p.tileWidth = built.tileWidth;
-    p.tileHeight = built.tileWidth;
-    p.maxTiles = built.maxTiles;
-    p.maxPolys = built.maxPolys;
-    if (!mesh || dtStatusFailed(mesh->init(&p))) {
-      why = "the mesh parameters are refused";
-      return false;
-    }
-    for (const TileBlob& t : built.tiles) {
-      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
-      std::copy(t.data.begin(), t.data.end(), data);
-      const dtStatus st = mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr);
-      const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
-      if (dtStatusFailed(st) || header->x != t.x || header->y != t.y) {
-        if (dtStatusFailed(st)) dtFree(data);
-        why = "a tile is refused";
-        return false;
-      }
-    }
-    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(), freeQuery);
-    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
-      why = "the query cannot start";
-      return false;
-    }
-    mesh_ = std::move(mesh);
-    query_ = std::move(query);
-    return true;
-  };
-
   std::string why;
-  if (!file.empty() && std::filesystem::exists(file)) {
+  std::error_code ec;
+  const std::vector<std::filesystem::path> baked = bakedDirs_ ? *bakedDirs_ : defaultBakedDirs(runtime.contentDir());
+  for (const std::filesystem::path& dir : baked) {
+    const std::filesystem::path bakedFile = cacheFile(dir, digest);
+    if (!std::filesystem::exists(bakedFile, ec)) continue;
+    if (auto stored = loadMesh(bakedFile, digest, &why); stored && install(*stored, why)) {
+      source_ = Source::Baked;
+      cachePath_ = bakedFile;
+      break;
+    }
+    log::warn("navigation: baked mesh {} is unusable ({}); passed over", bakedFile.string(), why);
+  }
+  if (!mesh_ && !file.empty() && std::filesystem::exists(file, ec)) {
     if (auto cached = loadMesh(file, digest, &why); cached && install(*cached, why)) {
       source_ = Source::Cache;
     } else {
       log::warn("navigation: cache file {} is unusable ({}); building again", file.string(), why);
-      std::error_code ec;
       std::filesystem::remove(file, ec);
     }
   }
@@ -214,10 +279,13 @@ bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
     if (!file.empty() && !saveMesh(file, digest, *built, &why))
       log::warn("navigation: the mesh is not cached: {}", why);
   }
-  cachePath_ = file;
+  if (source_ != Source::Baked) cachePath_ = file;
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   log::info("navigation: scene '{}': mesh {} in {:.1f} ms ({} tiles)", runtime.sceneName(),
-            source_ == Source::Cache ? "loaded from the cache" : "built", ms, tileCount());
+            source_ == Source::Cache   ? "loaded from the cache"
+            : source_ == Source::Baked ? "loaded as baked"
+                                       : "built",
+            ms, tileCount());
   crowds_[0] = std::make_unique<Crowd>(mesh_.get());
   crowds_[1] = std::make_unique<Crowd>(mesh_.get());
   for (NavAgent* a : agents_) joinCrowd(*a, 0);
@@ -233,16 +301,24 @@ void NavMeshService::sceneLoaded(scene::SceneRuntime& runtime) {
 std::optional<NavHit> NavMeshService::nearestPoint(const math::Vec3& point, float maxDistance,
                                                    uint32_t areaMask) const {
   if (!query_ || !(maxDistance >= 0.0f) || !std::isfinite(maxDistance)) return std::nullopt;
-  const float ext[3] = {maxDistance, maxDistance, maxDistance};
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return std::nullopt;
+  // Every polygon lies inside the mesh's bounds and a hit farther than maxDistance is refused,
+  // so the search box is the cube around the point cut down to those bounds: a huge distance,
+  // or a point far off the mesh, visits no more tiles than the mesh has.
+  const math::Vec3 lo = glm::max(point - maxDistance, meshMin_);
+  const math::Vec3 hi = glm::min(point + maxDistance, meshMax_);
+  if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return std::nullopt;
+  const math::Vec3 centre = (lo + hi) * 0.5f;
+  const math::Vec3 half = (hi - lo) * 0.5f;
   const dtQueryFilter filter = filterOf(areaMask);
-  dtPolyRef ref = 0;
-  math::Vec3 nearest(0.0f);
-  if (dtStatusFailed(query_->findNearestPoly(ptr(point), ext, &filter, &ref, &nearest.x)) || !ref) return std::nullopt;
-  const float d = math::distance(point, nearest);
+  NearestPolyQuery nearest(*query_, point);
+  if (dtStatusFailed(query_->queryPolygons(ptr(centre), ptr(half), &filter, &nearest)) || !nearest.ref)
+    return std::nullopt;
+  const float d = math::distance(point, nearest.at);
   if (d > maxDistance) return std::nullopt;
   unsigned char id = 0;
-  mesh_->getPolyArea(ref, &id);
-  return NavHit{nearest, areaOf(id), d};
+  mesh_->getPolyArea(nearest.ref, &id);
+  return NavHit{nearest.at, areaOf(id), d};
 }
 
 std::optional<float> NavMeshService::groundHeight(const math::Vec3& point) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The navigation service: a tiled Recast/Detour mesh built from the scene's static geometry
-// when a scene loads (or read from the disk cache when that geometry was built before), the
-// queries on it, and the DetourCrowd crowds that move the scene's NavAgents.
+// when a scene loads (or read from a mesh baked with the content, or from the disk cache when
+// that geometry was built before), the queries on it, and the DetourCrowd crowds that move the
+// scene's NavAgents.
 //
 // Agents near the camera are in a crowd updated every frame; those farther than farDistance
 // are in a second crowd updated every farUpdateInterval frames with the time gathered since.
@@ -48,9 +49,13 @@ struct NavPath {
   bool complete = false;            // false: it ends at the reachable point nearest the goal
 };
 
+/// Where baked meshes are looked for: `nav/` inside the content folder (where the install puts
+/// them) and `nav/` beside the running executable (where the build tree's bake writes them).
+std::vector<std::filesystem::path> defaultBakedDirs(const std::filesystem::path& contentDir);
+
 class NavMeshService : public scene::Service {
  public:
-  enum class Source { None, Built, Cache };
+  enum class Source { None, Built, Cache, Baked };
 
   explicit NavMeshService(std::filesystem::path cacheDir = defaultCacheDir());
   ~NavMeshService() override;
@@ -63,9 +68,12 @@ class NavMeshService : public scene::Service {
 
   void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
   const std::filesystem::path& cacheDir() const { return cacheDir_; }
+  /// Folders of meshes baked at build time (files named as in the cache), read before the
+  /// cache and never written. Unset: defaultBakedDirs() of the runtime's content folder.
+  void setBakedDirs(std::vector<std::filesystem::path> dirs) { bakedDirs_ = std::move(dirs); }
 
-  /// Builds the mesh from the scene's geometry as it is now, or loads it from the cache when
-  /// the cache holds that geometry; a damaged cache file is rebuilt. False (logged) when the
+  /// Builds the mesh from the scene's geometry as it is now, or loads the baked mesh or the
+  /// cached one of that geometry; a damaged cache file is rebuilt, a damaged baked one passed over. False (logged) when the
   /// scene has no walkable ground or the build fails: then there is no mesh.
   bool build(scene::SceneRuntime& runtime);
   void clear();
@@ -115,7 +123,11 @@ class NavMeshService : public scene::Service {
   void afterUpdate(NavAgent& agent, float dt);
   int crowdFor(const NavAgent& agent, const math::Vec3* camera) const;
 
+  bool install(const BuiltMesh& built, std::string& why);
+
   std::filesystem::path cacheDir_;
+  std::optional<std::vector<std::filesystem::path>> bakedDirs_;
+  math::Vec3 meshMin_{0.0f}, meshMax_{0.0f};  // bounds of every tile, metres
   std::filesystem::path cachePath_;
   Source source_ = Source::None;
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
