@@ -456,6 +456,56 @@ TEST_F(NavMeshTest, FarAgentsUpdateEveryFewFrames) {
   }
 }
 
+// The budgets: the nearest agents are in the every-frame crowd, the next in the middle one, the
+// rest walk their own paths; those still keep to their areas, move every frame and arrive.
+TEST_F(NavMeshTest, BudgetsKeepTheNearestInTheCrowdsAndTheRestWalkAlone) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  nav().nearBudget = 2;
+  nav().middleBudget = 1;
+  auto& cam = rt().createObject("Camera");
+  cam.setPosition({-19, 2, -8});
+  rt().setCamera(&cam);
+  std::vector<NavAgent*> walkers;
+  for (float x : {-16.0f, -13.0f, -6.0f, 0.0f, 4.0f}) {
+    NavAgent& a = agent({x, kKerb, -8}, 2.0f, 0.2f);
+    ASSERT_TRUE(a.setDestination({x, kKerb, 8}));  // across the road: through the crossing
+    walkers.push_back(&a);
+  }
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 2u);
+  EXPECT_EQ(nav().farAgents(), 1u);
+  EXPECT_EQ(nav().walkerAgents(), 2u);
+  NavAgent& last = *walkers.back();
+  int lastMoves = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const math::Vec3 was = last.object().position();
+    frame();
+    lastMoves += last.object().position() != was ? 1 : 0;
+    for (NavAgent* a : walkers) {
+      const math::Vec3 p = a->object().position();
+      const bool onRoad = std::abs(p.z) < kRoadHalf - 0.5f;  // then only ever over the crossing
+      ASSERT_TRUE(!onRoad || (p.x > kCrossingMinX - 0.5f && p.x < kCrossingMaxX + 0.5f))
+          << p.x << "," << p.z << " at frame " << i;
+    }
+    if (std::all_of(walkers.begin(), walkers.end(), [](NavAgent* a) { return a->arrived(); })) break;
+  }
+  for (NavAgent* a : walkers) {
+    EXPECT_TRUE(a->arrived()) << a->object().position().x << "," << a->object().position().z;
+    EXPECT_NEAR(a->object().position().z, 8.0f, 0.5f);
+  }
+  EXPECT_GT(lastMoves, 60) << "a far walker moves every frame it walks";
+  // A person a rule reads every step is near wherever it is; without a camera all are.
+  for (NavAgent* a : walkers) ASSERT_TRUE(a->setDestination(a->object().position() + math::Vec3(0, 0, 4)));
+  last.alwaysNear = true;
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 3u);
+  EXPECT_EQ(nav().walkerAgents(), 1u);
+  rt().setCamera(nullptr);
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 5u);
+}
+
 TEST_F(NavMeshTest, ManyAgentsGrowTheCrowd) {
   street();
   ASSERT_TRUE(nav().build(rt()));
