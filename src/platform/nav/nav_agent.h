@@ -62,6 +62,8 @@ class NavAgent : public scene::Behaviour {
   void warp(const math::Vec3& position);
   /// True while a crowd of the navigation mesh moves this agent and it stands on the mesh.
   bool isOnNavMesh() const;
+  /// True while it is far enough to walk its own path, at the heights of that path's corners.
+  bool walksAlone() const { return crowd_ == 2; }
   /// Call after changing speed, acceleration, radius, height or areaMask at run time.
   void refresh();
 
