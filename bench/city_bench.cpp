@@ -4,6 +4,7 @@
 #include "busy_city.h"
 #include "city/ai_character_control.h"
 #include "city/traffic_spawner.h"
+#include "platform/nav/nav_mesh_service.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,11 @@ void BM_GameplayFrameBusyCity(benchmark::State& state) {
 
   bench::measureFrames(state, rt, [] {});
   state.counters["people_at_end"] = static_cast<double>(rt.findComponents<city::AICharacterControl>().size());
+  if (const auto* nav = rt.service<nav::NavMeshService>()) {
+    state.counters["near"] = static_cast<double>(nav->nearAgents());
+    state.counters["middle"] = static_cast<double>(nav->farAgents());
+    state.counters["walkers"] = static_cast<double>(nav->walkerAgents());
+  }
   const auto* spawner = rt.findComponent<city::TrafficSpawner>();
   state.counters["vehicles"] = spawner ? static_cast<double>(spawner->vehicles().size()) : 0.0;
 }

@@ -10,6 +10,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_components.h"
 #include "platform/physics/sphere_shape.h"
+#include "platform/physics/world_queries.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/scene_runtime.h"
 
@@ -111,6 +112,61 @@ int rawLoop(CityWorld& c) {
   }
   return hits;
 }
+
+// Wheel rays: short casts straight down onto the block, as a car's four wheels make each step,
+// through the bake's tree with Bullet's own box tests, beside the same casts through the world.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+  }
+};
+
+std::vector<std::pair<btVector3, btVector3>> wheelRays(const CityWorld& c) {
+  std::vector<std::pair<btVector3, btVector3>> out;
+  for (const Ray& r : c.rays) {
+    const btVector3 from(r.origin.x, 6.5f, r.origin.z);
+    out.emplace_back(from, from - btVector3(0.0f, 6.0f, 0.0f));
+  }
+  return out;
+}
+
+void BM_WheelRaysThroughBake(benchmark::State& state) {
+  CityWorld c;
+  c.world->rayCast({0, 50, 0}, {0, -1, 0}, 100.0f);  // the game's casts keep the bake built
+  const auto rays = wheelRays(c);
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const auto& [from, to] : rays) {
+      physics::WorldQueries::ContactRayHit hit;
+      hits += c.world->queries().nearestContact(from, to, nullptr, hit) ? 1 : 0;
+      benchmark::DoNotOptimize(hit);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rays.size()));
+  state.counters["hits"] = hits;
+}
+BENCHMARK(BM_WheelRaysThroughBake)->Unit(benchmark::kMicrosecond);
+
+void BM_WheelRaysRawBullet(benchmark::State& state) {
+  CityWorld c;
+  const auto rays = wheelRays(c);
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const auto& [from, to] : rays) {
+      WheelRay cb(from, to);
+      c.world->bulletWorld().rayTest(from, to, cb);
+      hits += cb.hasHit() ? 1 : 0;
+      benchmark::DoNotOptimize(cb);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rays.size()));
+  state.counters["hits"] = hits;
+}
+BENCHMARK(BM_WheelRaysRawBullet)->Unit(benchmark::kMicrosecond);
 
 void BM_RayCastService(benchmark::State& state) {
   CityWorld c;

@@ -56,6 +56,8 @@ void AICharacterControl::start() {
     agent->updatePosition = true;
   }
   if (!walkArea) walkArea = runtime().findComponent<WalkArea>();
+  // One of the crowd: its figure is posed less often far off; its walking rules read no bone.
+  if (auto* anim = object().component<animation::AnimationController>()) anim->levelOfDetail = true;
 }
 
 void AICharacterControl::frameStep() {

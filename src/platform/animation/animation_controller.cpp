@@ -82,7 +82,29 @@ void AnimationController::onEnabled() {
 
 void AnimationController::frameStep() {
   advance(deltaTime());
-  applyPose();
+  if (!levelOfDetail || poseDue()) applyPose();
+}
+
+bool AnimationController::poseDue() {
+  const scene::SceneObject* camera = runtime().camera();
+  if (!camera) return true;
+  const math::Vec3 eye = camera->position();
+  const math::Vec3 to = object().position() - eye;
+  const float d = glm::length(to);
+  bool due = true;
+  if (d > kAlwaysPosedRange) {
+    const bool onScreen = glm::dot(to / d, camera->forward()) >= kOnScreenCosine;
+    if (!onScreen || d > kPoseRange) {
+      due = false;
+    } else if (!poseStale_) {
+      const unsigned every = d <= kFullRateRange ? 1u : d <= kHalfRateRange ? 2u : 4u;
+      const auto phase = static_cast<unsigned>(object().id().index);
+      due = (static_cast<unsigned>(runtime().clock().frameCount) + phase) % every == 0;
+      if (!due) return false;  // a frame or three behind, as its rate allows
+    }
+  }
+  poseStale_ = !due;
+  return due;
 }
 
 int AnimationController::parameterIndex(std::string_view name) const {

@@ -18,6 +18,13 @@
 // the inline `parameters` and `layers` fields. It is read on first use; rebuild() reads again.
 // Switched off, the controller stands still and writes no bone; switched on again it starts
 // over from the default states and parameter values.
+//
+// With levelOfDetail on (set from code, for the city's crowd) the state machine still runs every
+// frame, so its events, transitions and parameters stay exact, but the bones are posed at a rate
+// falling with the distance from the camera, not at all off-screen or beyond kPoseRange; a figure
+// coming back into view is posed on its first frame there. Tuning, in metres from the camera:
+//   up to kFullRateRange every frame, up to kHalfRateRange every second frame, up to kPoseRange
+//   every fourth; within kAlwaysPosedRange every frame whatever the view.
 
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animation_graph.h"
@@ -42,6 +49,15 @@ class AnimationController : public scene::Behaviour {
   std::vector<AnimationLayer> layers;          // inline data
   float speed = 1.0f;                          // playback speed, 0 holds; below 0 counts as 0
   std::string root;                            // path of the skeleton's root under the object; empty: the object
+  bool levelOfDetail = false;                  // set from code: poses less often far off, none off-screen
+
+  static constexpr float kAlwaysPosedRange = 6.0f;  // metres
+  static constexpr float kFullRateRange = 16.0f;    // metres
+  static constexpr float kHalfRateRange = 32.0f;    // metres
+  static constexpr float kPoseRange = 50.0f;        // metres; beyond it a figure keeps its last pose
+  /// Cosine of the half-angle of the cone about the camera's forward that counts as on screen:
+  /// 75 degrees, wider than the view of any screen shape the game runs on.
+  static constexpr float kOnScreenCosine = 0.2588f;
 
   // Parameters. Setting an unknown name, or one of another type, is logged once and ignored;
   // reading one gives 0 / false.
@@ -141,6 +157,7 @@ class AnimationController : public scene::Behaviour {
 
   void ensureBuilt();
   void reset();
+  bool poseDue();
   int parameterIndex(std::string_view name) const;
   int stateIndex(const AnimationLayer& layer, std::string_view name) const;
   void enter(size_t layer, int state, double time, double fade = 0.0);
@@ -180,6 +197,7 @@ class AnimationController : public scene::Behaviour {
   std::vector<Pose> held_;  // per layer: the pose it shows
   std::vector<float> heldAlpha_;
   std::vector<Pose> frozen_;  // per layer: the pose a fade begun mid-fade starts from
+  bool poseStale_ = true;     // levelOfDetail: the bones show an older pose than the machine's
 };
 
 }  // namespace hw::animation

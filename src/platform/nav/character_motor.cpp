@@ -34,8 +34,10 @@ void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool j
   if (applied != 0.0f) o.rotateWorld(math::Vec3(0.0f, glm::degrees(applied), 0.0f));
 
   math::Vec3 next = o.position() + ground * (moveSpeedMultiplier * dt);
-  // A walker on the navigation mesh keeps its feet on it, up and down kerbs.
-  if (auto* agent = o.component<NavAgent>(); agent && agent->isOnNavMesh()) {
+  // A walker on the navigation mesh keeps its feet on it, up and down kerbs; one far off that its
+  // agent moves along its own path is at that path's height already.
+  if (auto* agent = o.component<NavAgent>();
+      agent && agent->isOnNavMesh() && !(agent->walksAlone() && agent->updatePosition)) {
     if (auto* nav = runtime().service<NavMeshService>())
       if (auto y = nav->groundHeight(next)) next.y = *y;
   }

@@ -7,7 +7,7 @@
 // on the object, sets "Forward" (0 ... 1, the share of the velocity straight ahead, scaled by
 // fullSpeed) and "Turn" (radians to the velocity, -pi ... pi), and "Crouch" / "Jump" when the
 // controller declares them. With a NavAgent on the navigation mesh beside it, the object also
-// keeps to the mesh's height.
+// keeps to the mesh's height (a far agent walking its own path keeps to that path's instead).
 
 #include "platform/scene/behaviour.h"
 

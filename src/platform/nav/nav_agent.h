@@ -11,6 +11,8 @@
 #include "platform/nav/nav_area.h"
 #include "platform/scene/behaviour.h"
 
+#include <vector>
+
 namespace hw::nav {
 
 class NavMeshService;
@@ -30,6 +32,9 @@ class NavAgent : public scene::Behaviour {
   float radius = 0.3f;            // metres other agents keep away (on a mesh)
   float height = 1.8f;            // metres (on a mesh)
   int areaMask = static_cast<int>(areaBit(Area::Sidewalk) | areaBit(Area::Crossing));  // areas it walks
+  /// Set from code: kept in the crowd updated every frame wherever the camera is, for a person
+  /// whose every step a rule of the game reads.
+  bool alwaysNear = false;
 
   /// Sets where to go; false (logged) while the agent is off, when the point is not finite, or
   /// (on a mesh) when no walkable area of its mask lies near the point.
@@ -57,6 +62,8 @@ class NavAgent : public scene::Behaviour {
   void warp(const math::Vec3& position);
   /// True while a crowd of the navigation mesh moves this agent and it stands on the mesh.
   bool isOnNavMesh() const;
+  /// True while it is far enough to walk its own path, at the heights of that path's corners.
+  bool walksAlone() const { return crowd_ == 2; }
   /// Call after changing speed, acceleration, radius, height or areaMask at run time.
   void refresh();
 
@@ -82,8 +89,12 @@ class NavAgent : public scene::Behaviour {
 
   // Crowd state, kept by NavMeshService.
   NavMeshService* service_ = nullptr;
-  int crowd_ = -1;  // 0 near, 1 far, -1 none
+  int crowd_ = -1;  // 0 near, 1 middle, 2 walking its own path (no crowd slot), -1 none
   int slot_ = -1;
+  std::vector<math::Vec3> walk_;  // crowd 2: the path's corners, start first
+  size_t walkAt_ = 0;             // crowd 2: the corner it walks to
+  bool walkOnMesh_ = false;       // crowd 2: it stood on the mesh when it left the crowds
+  bool walkComplete_ = false;     // crowd 2: walk_ ends at the destination, not where the search stopped
   bool arrived_ = false;
   math::Vec3 velocity_{0.0f};    // desired velocity after avoidance, as of its crowd's last update
   math::Vec3 placedAt_{0.0f};    // where the crowd last put (or found) the object

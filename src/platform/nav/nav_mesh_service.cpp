@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace hw::nav {
 
@@ -23,6 +24,7 @@ constexpr float kMaxAgentRadius = 1.0f;                  // metres; wider agents
 constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};  // metres searched around a destination
 constexpr float kRejoinDistance = 2.0f;  // metres an object may jump before its agent re-enters the crowd
 constexpr int kFirstCapacity = 64;
+constexpr int kWalkerPlanIterations = 256;  // search steps of one far walker's plan
 
 void freeMesh(dtNavMesh* m) { dtFreeNavMesh(m); }
 void freeQuery(dtNavMeshQuery* q) { dtFreeNavMeshQuery(q); }
@@ -39,6 +41,42 @@ dtQueryFilter filterOf(uint32_t mask) {
 }
 
 Area areaOf(unsigned char id) { return areaOfId(id).value_or(Area::Road); }
+
+// Detour's own nearest-polygon rule (a polygon under or over the point within climbing height
+// counts as at distance 0), measured from a point that need not be the search box's centre.
+class NearestPolyQuery : public dtPolyQuery {
+ public:
+  NearestPolyQuery(const dtNavMeshQuery& query, const math::Vec3& from) : query_(query), from_(from) {}
+
+  void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
+    for (int i = 0; i < count; ++i) {
+      math::Vec3 closest(0.0f);
+      bool over = false;
+      query_.closestPointOnPoly(refs[i], ptr(from_), &closest.x, &over);
+      const math::Vec3 diff = from_ - closest;
+      float d = 0.0f;
+      if (over) {
+        d = std::abs(diff.y) - tile->header->walkableClimb;
+        d = d > 0.0f ? d * d : 0.0f;
+      } else {
+        d = glm::dot(diff, diff);
+      }
+      if (d < best_) {
+        best_ = d;
+        ref = refs[i];
+        at = closest;
+      }
+    }
+  }
+
+  dtPolyRef ref = 0;
+  math::Vec3 at{0.0f};
+
+ private:
+  const dtNavMeshQuery& query_;
+  math::Vec3 from_;
+  float best_ = std::numeric_limits<float>::max();
+};
 
 }  // namespace
 
@@ -123,6 +161,15 @@ class Crowd {
   std::vector<uint32_t> masks_;     // area mask of each filter slot
 };
 
+std::vector<std::filesystem::path> defaultBakedDirs(const std::filesystem::path& contentDir) {
+  std::vector<std::filesystem::path> dirs;
+  if (!contentDir.empty()) dirs.push_back(contentDir / "nav");
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.has_parent_path()) dirs.push_back(exe.parent_path() / "nav");
+  return dirs;
+}
+
 NavMeshService::NavMeshService(std::filesystem::path cacheDir)
     : cacheDir_(std::move(cacheDir)), mesh_(nullptr, freeMesh), query_(nullptr, freeQuery) {}
 
@@ -136,12 +183,54 @@ void NavMeshService::clear() {
   for (NavAgent* a : agents_) leaveCrowd(*a);
   crowds_[0].reset();
   crowds_[1].reset();
+  walkers_ = 0;
   picks_.clear();
   query_.reset();
   mesh_.reset();
   source_ = Source::None;
   cachePath_.clear();
   farTime_ = 0.0f;
+}
+
+bool NavMeshService::install(const BuiltMesh& built, std::string& why) {
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), freeMesh);
+  dtNavMeshParams p{};
+  dtVcopy(p.orig, built.origin);
+  p.tileWidth = built.tileWidth;
+  p.tileHeight = built.tileWidth;
+  p.maxTiles = built.maxTiles;
+  p.maxPolys = built.maxPolys;
+  if (!mesh || dtStatusFailed(mesh->init(&p))) {
+    why = "the mesh parameters are refused";
+    return false;
+  }
+  for (const TileBlob& t : built.tiles) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+    std::copy(t.data.begin(), t.data.end(), data);
+    const dtStatus st = mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr);
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
+    if (dtStatusFailed(st) || header->x != t.x || header->y != t.y) {
+      if (dtStatusFailed(st)) dtFree(data);
+      why = "a tile is refused";
+      return false;
+    }
+  }
+  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(), freeQuery);
+  if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
+    why = "the query cannot start";
+    return false;
+  }
+  meshMin_ = math::Vec3(std::numeric_limits<float>::max());
+  meshMax_ = math::Vec3(-std::numeric_limits<float>::max());
+  for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh).getTile(i);
+    if (!tile || !tile->header) continue;
+    meshMin_ = glm::min(meshMin_, vec(tile->header->bmin));
+    meshMax_ = glm::max(meshMax_, vec(tile->header->bmax));
+  }
+  mesh_ = std::move(mesh);
+  query_ = std::move(query);
+  return true;
 }
 
 bool NavMeshService::build(scene::SceneRuntime& runtime) { return build(runtime, false); }
@@ -159,46 +248,24 @@ bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
   const uint64_t digest = hashInput(geometry, settings);
   const std::filesystem::path file = cacheDir_.empty() ? std::filesystem::path() : cacheFile(cacheDir_, digest);
 
-  auto install = [this](const BuiltMesh& built, std::string& why) {
-    std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), freeMesh);
-    dtNavMeshParams p{};
-    dtVcopy(p.orig, built.origin);
-    p.tileWidth = built.tileWidth;
-    p.tileHeight = built.tileWidth;
-    p.maxTiles = built.maxTiles;
-    p.maxPolys = built.maxPolys;
-    if (!mesh || dtStatusFailed(mesh->init(&p))) {
-      why = "the mesh parameters are refused";
-      return false;
-    }
-    for (const TileBlob& t : built.tiles) {
-      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
-      std::copy(t.data.begin(), t.data.end(), data);
-      const dtStatus st = mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr);
-      const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
-      if (dtStatusFailed(st) || header->x != t.x || header->y != t.y) {
-        if (dtStatusFailed(st)) dtFree(data);
-        why = "a tile is refused";
-        return false;
-      }
-    }
-    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(), freeQuery);
-    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
-      why = "the query cannot start";
-      return false;
-    }
-    mesh_ = std::move(mesh);
-    query_ = std::move(query);
-    return true;
-  };
-
   std::string why;
-  if (!file.empty() && std::filesystem::exists(file)) {
+  std::error_code ec;
+  const std::vector<std::filesystem::path> baked = bakedDirs_ ? *bakedDirs_ : defaultBakedDirs(runtime.contentDir());
+  for (const std::filesystem::path& dir : baked) {
+    const std::filesystem::path bakedFile = cacheFile(dir, digest);
+    if (!std::filesystem::exists(bakedFile, ec)) continue;
+    if (auto stored = loadMesh(bakedFile, digest, &why); stored && install(*stored, why)) {
+      source_ = Source::Baked;
+      cachePath_ = bakedFile;
+      break;
+    }
+    log::warn("navigation: baked mesh {} is unusable ({}); passed over", bakedFile.string(), why);
+  }
+  if (!mesh_ && !file.empty() && std::filesystem::exists(file, ec)) {
     if (auto cached = loadMesh(file, digest, &why); cached && install(*cached, why)) {
       source_ = Source::Cache;
     } else {
       log::warn("navigation: cache file {} is unusable ({}); building again", file.string(), why);
-      std::error_code ec;
       std::filesystem::remove(file, ec);
     }
   }
@@ -214,10 +281,13 @@ bool NavMeshService::build(scene::SceneRuntime& runtime, bool quietWhenEmpty) {
     if (!file.empty() && !saveMesh(file, digest, *built, &why))
       log::warn("navigation: the mesh is not cached: {}", why);
   }
-  cachePath_ = file;
+  if (source_ != Source::Baked) cachePath_ = file;
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   log::info("navigation: scene '{}': mesh {} in {:.1f} ms ({} tiles)", runtime.sceneName(),
-            source_ == Source::Cache ? "loaded from the cache" : "built", ms, tileCount());
+            source_ == Source::Cache   ? "loaded from the cache"
+            : source_ == Source::Baked ? "loaded as baked"
+                                       : "built",
+            ms, tileCount());
   crowds_[0] = std::make_unique<Crowd>(mesh_.get());
   crowds_[1] = std::make_unique<Crowd>(mesh_.get());
   for (NavAgent* a : agents_) joinCrowd(*a, 0);
@@ -233,16 +303,24 @@ void NavMeshService::sceneLoaded(scene::SceneRuntime& runtime) {
 std::optional<NavHit> NavMeshService::nearestPoint(const math::Vec3& point, float maxDistance,
                                                    uint32_t areaMask) const {
   if (!query_ || !(maxDistance >= 0.0f) || !std::isfinite(maxDistance)) return std::nullopt;
-  const float ext[3] = {maxDistance, maxDistance, maxDistance};
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return std::nullopt;
+  // Every polygon lies inside the mesh's bounds and a hit farther than maxDistance is refused,
+  // so the search box is the cube around the point cut down to those bounds: a huge distance,
+  // or a point far off the mesh, visits no more tiles than the mesh has.
+  const math::Vec3 lo = glm::max(point - maxDistance, meshMin_);
+  const math::Vec3 hi = glm::min(point + maxDistance, meshMax_);
+  if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return std::nullopt;
+  const math::Vec3 centre = (lo + hi) * 0.5f;
+  const math::Vec3 half = (hi - lo) * 0.5f;
   const dtQueryFilter filter = filterOf(areaMask);
-  dtPolyRef ref = 0;
-  math::Vec3 nearest(0.0f);
-  if (dtStatusFailed(query_->findNearestPoly(ptr(point), ext, &filter, &ref, &nearest.x)) || !ref) return std::nullopt;
-  const float d = math::distance(point, nearest);
+  NearestPolyQuery nearest(*query_, point);
+  if (dtStatusFailed(query_->queryPolygons(ptr(centre), ptr(half), &filter, &nearest)) || !nearest.ref)
+    return std::nullopt;
+  const float d = math::distance(point, nearest.at);
   if (d > maxDistance) return std::nullopt;
   unsigned char id = 0;
-  mesh_->getPolyArea(ref, &id);
-  return NavHit{nearest, areaOf(id), d};
+  mesh_->getPolyArea(nearest.ref, &id);
+  return NavHit{nearest.at, areaOf(id), d};
 }
 
 std::optional<float> NavMeshService::groundHeight(const math::Vec3& point) const {
@@ -327,9 +405,12 @@ std::optional<math::Vec3> NavMeshService::randomPoint(math::Random& random, uint
 }
 
 NavPath NavMeshService::findPath(const math::Vec3& from, const math::Vec3& to, uint32_t areaMask) const {
+  return findPath(from, to, filterOf(areaMask));
+}
+
+NavPath NavMeshService::findPath(const math::Vec3& from, const math::Vec3& to, const dtQueryFilter& filter) const {
   NavPath out;
   if (!query_) return out;
-  const dtQueryFilter filter = filterOf(areaMask);
   dtPolyRef startRef = 0, endRef = 0;
   math::Vec3 start(0.0f), end(0.0f);
   query_->findNearestPoly(ptr(from), kTargetExtents, &filter, &startRef, &start.x);
@@ -379,6 +460,24 @@ void NavMeshService::detach(NavAgent& agent) {
 }
 
 void NavMeshService::joinCrowd(NavAgent& agent, int crowd) {
+  if (crowd == 2) {
+    const math::Vec3 pos = agent.object().position();
+    const dtQueryFilter filter = filterOf(static_cast<uint32_t>(agent.areaMask));
+    const float ext[3] = {2.0f * kMaxAgentRadius, 1.5f * kMaxAgentRadius, 2.0f * kMaxAgentRadius};  // as the crowd places
+    dtPolyRef ref = 0;
+    math::Vec3 nearest(0.0f);
+    query_->findNearestPoly(ptr(pos), ext, &filter, &ref, &nearest.x);
+    agent.crowd_ = 2;
+    agent.slot_ = -1;
+    agent.walkOnMesh_ = ref != 0;
+    agent.walk_.clear();
+    agent.walkAt_ = 0;
+    agent.placedAt_ = pos;
+    agent.remainingKnown_ = false;
+    ++walkers_;
+    if (agent.hasPath_ && !agent.arrived_ && !agent.stopped_) requestTarget(agent);
+    return;
+  }
   Crowd& c = *crowds_[crowd];
   dtCrowdAgentParams p{};
   // Values set from code may be anything; the crowd gets numbers it can work with.
@@ -414,13 +513,19 @@ void NavMeshService::joinCrowd(NavAgent& agent, int crowd) {
 
 void NavMeshService::leaveCrowd(NavAgent& agent) {
   if (!agent.inCrowd()) return;
-  if (crowds_[agent.crowd_]) crowds_[agent.crowd_]->remove(agent.slot_);
+  if (agent.crowd_ == 2) {
+    --walkers_;
+    agent.walk_.clear();
+  } else if (crowds_[agent.crowd_]) {
+    crowds_[agent.crowd_]->remove(agent.slot_);
+  }
   agent.crowd_ = -1;
   agent.slot_ = -1;
 }
 
 bool NavMeshService::requestTarget(NavAgent& agent) {
   if (!agent.inCrowd()) return false;
+  if (agent.crowd_ == 2) return planWalk(agent);
   Crowd& c = *crowds_[agent.crowd_];
   const dtCrowdAgent* ag = c.agent(agent.slot_);
   const dtQueryFilter* filter = c.raw().getFilter(ag->params.queryFilterType);
@@ -434,11 +539,55 @@ bool NavMeshService::requestTarget(NavAgent& agent) {
 }
 
 void NavMeshService::dropTarget(NavAgent& agent) {
-  if (agent.inCrowd()) crowds_[agent.crowd_]->raw().resetMoveTarget(agent.slot_);
+  if (agent.crowd_ == 2)
+    agent.walk_.clear();
+  else if (agent.inCrowd())
+    crowds_[agent.crowd_]->raw().resetMoveTarget(agent.slot_);
+}
+
+bool NavMeshService::planWalk(NavAgent& agent) {
+  const dtQueryFilter filter = filterOf(static_cast<uint32_t>(agent.areaMask));
+  dtPolyRef endRef = 0;
+  math::Vec3 target(0.0f);
+  query_->findNearestPoly(ptr(agent.destination_), kTargetExtents, &filter, &endRef, &target.x);
+  if (!endRef) return false;
+  agent.arrived_ = false;
+  agent.remainingKnown_ = false;
+  agent.walk_.clear();
+  agent.walkAt_ = 0;
+  agent.walkComplete_ = false;
+  // A bounded search, as the crowd's own first one is: a far goal gets the part of the way the
+  // search reached, and the walker plans on from its end.
+  const math::Vec3 from = agent.object().position();
+  dtPolyRef startRef = 0;
+  math::Vec3 start(0.0f);
+  query_->findNearestPoly(ptr(from), kTargetExtents, &filter, &startRef, &start.x);
+  if (!startRef) return true;  // off the mesh: no way, which the next walk step reports
+  std::vector<dtPolyRef> polys(kMaxPath);
+  int count = 0;
+  if (dtStatusFailed(query_->initSlicedFindPath(startRef, endRef, &start.x, &target.x, &filter))) return true;
+  int done = 0;
+  query_->updateSlicedFindPath(kWalkerPlanIterations, &done);
+  if (dtStatusFailed(query_->finalizeSlicedFindPath(polys.data(), &count, kMaxPath)) || count == 0) return true;
+  const dtPolyRef last = polys[static_cast<size_t>(count - 1)];
+  agent.walkComplete_ = last == endRef;
+  math::Vec3 end = target;
+  if (!agent.walkComplete_) query_->closestPointOnPoly(last, &target.x, &end.x, nullptr);
+  std::vector<float> corners(kMaxPath * 3);
+  int n = 0;
+  query_->findStraightPath(&start.x, &end.x, polys.data(), count, corners.data(), nullptr, nullptr, &n, kMaxPath);
+  agent.walk_.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) agent.walk_.push_back(vec(&corners[static_cast<size_t>(i) * 3]));
+  agent.walkAt_ = agent.walk_.size() > 1 ? 1 : 0;
+  return true;
 }
 
 void NavMeshService::relocate(NavAgent& agent, const math::Vec3& position) {
   if (!agent.inCrowd()) return;
+  if (agent.crowd_ == 2) {
+    agent.placedAt_ = position;  // a far walker steers from wherever its object is
+    return;
+  }
   Crowd& c = *crowds_[agent.crowd_];
   dtCrowdAgent* ag = c.agent(agent.slot_);
   if (ag->state == DT_CROWDAGENT_STATE_INVALID || math::distance(vec(ag->npos), position) > kRejoinDistance) {
@@ -462,6 +611,16 @@ void NavMeshService::refreshParams(NavAgent& agent) {
 
 float NavMeshService::remainingOf(const NavAgent& agent) const {
   if (!agent.inCrowd() || !query_) return 0.0f;
+  if (agent.crowd_ == 2) {
+    if (agent.walk_.empty()) return math::distance(agent.object().position(), agent.destination_);
+    float sum = 0.0f;
+    math::Vec3 at = agent.object().position();
+    for (size_t i = agent.walkAt_; i < agent.walk_.size(); ++i) {
+      sum += math::distance(at, agent.walk_[i]);
+      at = agent.walk_[i];
+    }
+    return sum;
+  }
   const dtCrowdAgent* ag = crowds_[agent.crowd_]->agent(agent.slot_);
   const dtPathCorridor& path = ag->corridor;
   if (path.getPathCount() == 0) return math::distance(vec(ag->npos), agent.destination_);
@@ -480,15 +639,50 @@ float NavMeshService::remainingOf(const NavAgent& agent) const {
 }
 
 bool NavMeshService::onMesh(const NavAgent& agent) const {
+  if (agent.crowd_ == 2) return agent.walkOnMesh_;
   return agent.inCrowd() && crowds_[agent.crowd_]->agent(agent.slot_)->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
 int NavMeshService::crowdFor(const NavAgent& agent, const math::Vec3* camera) const {
-  if (!camera) return 0;
+  if (!camera || agent.alwaysNear) return 0;
   const float d = math::distance(agent.object().position(), *camera);
-  // A margin either way, so an agent at the border does not change crowds every frame.
-  if (agent.crowd_ == 1) return d > farDistance * 0.9f ? 1 : 0;
-  return d > farDistance * 1.1f ? 1 : 0;
+  const float nearEdge = nearReach_ * (agent.crowd_ == 0 ? 1.0f + nearMargin_ : 1.0f - nearMargin_);
+  const float middleEdge = middleReach_ * (agent.crowd_ == 2 ? 1.0f - middleMargin_ : 1.0f + middleMargin_);
+  if (d <= nearEdge) return 0;
+  return d <= middleEdge ? 1 : 2;
+}
+
+void NavMeshService::measureBands(const math::Vec3& camera) {
+  // An agent's own band reaches a little farther, so one at a border does not change every
+  // frame: a tenth at a distance limit, a fiftieth at a budget's edge (which moves with the
+  // agents, and past which a wider margin would let the band outgrow its budget).
+  constexpr float kDistanceMargin = 0.1f, kBudgetMargin = 0.02f;
+  nearReach_ = std::max(0.0f, farDistance);
+  middleReach_ = std::max(nearReach_, walkerDistance);
+  nearMargin_ = middleMargin_ = kDistanceMargin;
+  const size_t nearCount = std::max<size_t>(1, nearBudget);
+  const size_t middleCount = nearCount + middleBudget;
+  if (agents_.size() <= nearCount) return;
+  distances_.clear();
+  for (const NavAgent* a : agents_)
+    if (a->inCrowd() && !a->alwaysNear) distances_.push_back(math::distance(a->object().position(), camera));
+  // The budget's edge lies halfway between the last agent inside it and the first past it.
+  auto edge = [this](size_t count) {
+    if (distances_.size() <= count) return std::numeric_limits<float>::max();
+    const auto past = distances_.begin() + static_cast<long>(count);
+    std::nth_element(distances_.begin(), past, distances_.end());
+    return (*std::max_element(distances_.begin(), past) + *past) * 0.5f;
+  };
+  const float middleEdge = edge(middleCount);
+  const float nearEdge = edge(nearCount);  // after the other: nth_element keeps the lower part below it
+  if (nearEdge < nearReach_) {
+    nearReach_ = nearEdge;
+    nearMargin_ = kBudgetMargin;
+  }
+  if (middleEdge < middleReach_) {
+    middleReach_ = std::max(nearReach_, middleEdge);
+    middleMargin_ = kBudgetMargin;
+  }
 }
 
 void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
@@ -541,6 +735,59 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
   if (agent.updateRotation) agent.faceAlong(vec(ag->vel), dt);
 }
 
+void NavMeshService::walkAlone(NavAgent& agent, float dt) {
+  agent.remainingKnown_ = false;
+  agent.remainingAtLeast_ = -1.0f;
+  if (agent.pathPending_) {
+    agent.pathPending_ = false;
+    if (agent.hasPath_ && agent.walk_.empty() && !agent.arrived_ && !agent.stopped_) {
+      log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}", agent.object().path(), agent.destination_.x,
+                agent.destination_.y, agent.destination_.z);
+      agent.hasPath_ = false;
+    }
+  }
+  scene::SceneObject& o = agent.object();
+  const math::Vec3 p = o.position();
+  math::Vec3 velocity(0.0f);
+  math::Vec3 corner = p;
+  if (agent.hasPath_ && !agent.arrived_ && !agent.stopped_ && !agent.walk_.empty()) {
+    const float speed = std::isfinite(agent.speed) ? std::clamp(agent.speed, 0.0f, 1000.0f) : 0.0f;
+    // A corner counts as reached within a frame's walk of it (never less than 10 cm).
+    const float reach = std::max(0.1f, speed * dt);
+    auto flat = [](math::Vec3 v) { return math::Vec3(v.x, 0.0f, v.z); };
+    while (agent.walkAt_ + 1 < agent.walk_.size() && glm::length(flat(agent.walk_[agent.walkAt_] - p)) <= reach)
+      ++agent.walkAt_;
+    corner = agent.walk_[agent.walkAt_];
+    float left = math::distance(p, corner);
+    for (size_t i = agent.walkAt_ + 1; i < agent.walk_.size(); ++i) left += math::distance(agent.walk_[i - 1], agent.walk_[i]);
+    agent.remaining_ = left;
+    agent.remainingKnown_ = true;
+    agent.remainingAtLeast_ = left;
+    if (left <= agent.stoppingDistance + NavAgent::kCrowdArrivalSlack && !agent.walkComplete_) {
+      planWalk(agent);  // the end of the part planned so far: on to the next part
+      velocity = math::Vec3(0.0f);
+      corner = p;
+    } else if (left <= agent.stoppingDistance + NavAgent::kCrowdArrivalSlack) {
+      agent.arrived_ = true;
+      agent.arrivedEnd_ = agent.walk_.back();
+      agent.walk_.clear();
+    } else {
+      velocity = math::normalizedOrZero(corner - p) * speed;
+    }
+  }
+  agent.velocity_ = agent.arrived_ || agent.stopped_ ? math::Vec3(0.0f) : velocity;
+  if (agent.updatePosition && agent.velocity_ != math::Vec3(0.0f)) {
+    // Never past the corner it walks to: the next frame turns it to the next one.
+    const float step = std::min(glm::length(agent.velocity_) * dt, math::distance(p, corner));
+    const math::Vec3 next = p + math::normalizedOrZero(agent.velocity_) * step;
+    o.setPosition(next);
+    agent.placedAt_ = next;
+  } else {
+    agent.placedAt_ = p;
+  }
+  if (agent.updateRotation) agent.faceAlong(agent.velocity_, dt);
+}
+
 void NavMeshService::beginFrame(scene::SceneRuntime& runtime) {
   if (!mesh_) return;
   const float dt = runtime.clock().deltaTime;
@@ -552,6 +799,7 @@ void NavMeshService::beginFrame(scene::SceneRuntime& runtime) {
     cameraAt = cam->position();
     camera = &cameraAt;
   }
+  if (camera) measureBands(*camera);
   for (NavAgent* a : agents_) {
     if (!a->inCrowd()) continue;
     const int want = crowdFor(*a, camera);
@@ -566,6 +814,9 @@ void NavMeshService::beginFrame(scene::SceneRuntime& runtime) {
   crowds_[0]->raw().update(dt, nullptr);
   for (NavAgent* a : crowds_[0]->members())
     if (a) afterUpdate(*a, dt);
+  if (walkers_ > 0)
+    for (NavAgent* a : agents_)
+      if (a->crowd_ == 2) walkAlone(*a, dt);
 
   farTime_ += dt;
   if (crowds_[1]->size() == 0) {

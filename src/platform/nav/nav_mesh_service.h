@@ -1,12 +1,23 @@
 #pragma once
 // The navigation service: a tiled Recast/Detour mesh built from the scene's static geometry
-// when a scene loads (or read from the disk cache when that geometry was built before), the
-// queries on it, and the DetourCrowd crowds that move the scene's NavAgents.
+// when a scene loads (or read from a mesh baked with the content, or from the disk cache when
+// that geometry was built before), the queries on it, and the DetourCrowd crowds that move the
+// scene's NavAgents.
 //
-// Agents near the camera are in a crowd updated every frame; those farther than farDistance
-// are in a second crowd updated every farUpdateInterval frames with the time gathered since.
-// Between two updates a far agent keeps its last velocity. The two crowds do not see each
-// other, which is what nobody near the camera can tell.
+// Agents are in bands by their distance from the camera, and by budgets: only the nearest
+// nearBudget agents can be near, and only the nearest nearBudget + middleBudget near or middle,
+// so a crowded city costs no more per added person than an empty one. Each band reaches a little
+// farther for the agents already in it (a tenth at a distance limit, a fiftieth at a budget's
+// edge), so one at a border does not change bands every frame.
+//   near   (up to farDistance)             a DetourCrowd updated every frame;
+//   middle (up to walkerDistance)          a second crowd updated every farUpdateInterval frames
+//          with the time gathered since; between two updates an agent keeps its last velocity;
+//   far    (beyond, or past the budgets)   no crowd: each walks the corners of a path planned when
+//          it got its destination (or entered the band), at its speed, steering around nobody.
+// The bands do not see each other, which is what nobody near the camera can tell. An agent
+// marked alwaysNear, and every agent while there is no camera, is near. Where a far walker is,
+// its object is, every frame: what touches it (a car, the rope) finds it there. The budgets are
+// above the play scene's own people, who all walk in the near crowd as they always did.
 
 #include "platform/math/math.h"
 #include "platform/math/random.h"
@@ -16,6 +27,7 @@
 #include "platform/scene/service.h"
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +35,7 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
 
 namespace hw::nav {
 
@@ -48,9 +61,13 @@ struct NavPath {
   bool complete = false;            // false: it ends at the reachable point nearest the goal
 };
 
+/// Where baked meshes are looked for: `nav/` inside the content folder (where the install puts
+/// them) and `nav/` beside the running executable (where the build tree's bake writes them).
+std::vector<std::filesystem::path> defaultBakedDirs(const std::filesystem::path& contentDir);
+
 class NavMeshService : public scene::Service {
  public:
-  enum class Source { None, Built, Cache };
+  enum class Source { None, Built, Cache, Baked };
 
   explicit NavMeshService(std::filesystem::path cacheDir = defaultCacheDir());
   ~NavMeshService() override;
@@ -58,14 +75,20 @@ class NavMeshService : public scene::Service {
   NavMeshService& operator=(const NavMeshService&) = delete;
 
   BuildSettings settings;
-  float farDistance = 60.0f;  // metres from the camera beyond which agents update less often
-  int farUpdateInterval = 4;  // frames between two updates of a far agent, 1 or more
+  float farDistance = 60.0f;     // metres from the camera beyond which agents are in the middle band
+  int farUpdateInterval = 4;     // frames between two updates of the middle band, 1 or more
+  float walkerDistance = std::numeric_limits<float>::max();  // metres from the camera beyond which agents walk their own paths
+  size_t nearBudget = 64;        // agents at most in the near band (the nearest), 1 or more
+  size_t middleBudget = 96;      // agents at most in the middle band (the nearest after those)
 
   void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
   const std::filesystem::path& cacheDir() const { return cacheDir_; }
+  /// Folders of meshes baked at build time (files named as in the cache), read before the
+  /// cache and never written. Unset: defaultBakedDirs() of the runtime's content folder.
+  void setBakedDirs(std::vector<std::filesystem::path> dirs) { bakedDirs_ = std::move(dirs); }
 
-  /// Builds the mesh from the scene's geometry as it is now, or loads it from the cache when
-  /// the cache holds that geometry; a damaged cache file is rebuilt. False (logged) when the
+  /// Builds the mesh from the scene's geometry as it is now, or loads the baked mesh or the
+  /// cached one of that geometry; a damaged cache file is rebuilt, a damaged baked one passed over. False (logged) when the
   /// scene has no walkable ground or the build fails: then there is no mesh.
   bool build(scene::SceneRuntime& runtime);
   void clear();
@@ -87,9 +110,10 @@ class NavMeshService : public scene::Service {
   /// The shortest way over areas in `areaMask`; empty corners when either end is off the mesh.
   NavPath findPath(const math::Vec3& from, const math::Vec3& to, uint32_t areaMask) const;
 
-  /// Agents in the crowd updated every frame, and in the one updated less often.
+  /// Agents in the crowd updated every frame, in the one updated less often, and walking alone.
   size_t nearAgents() const;
   size_t farAgents() const;
+  size_t walkerAgents() const { return walkers_; }
 
   void beginFrame(scene::SceneRuntime& runtime) override;
   void sceneUnloading(scene::SceneRuntime& runtime) override;
@@ -113,9 +137,17 @@ class NavMeshService : public scene::Service {
   void joinCrowd(NavAgent& agent, int crowd);
   void leaveCrowd(NavAgent& agent);
   void afterUpdate(NavAgent& agent, float dt);
+  void walkAlone(NavAgent& agent, float dt);
+  bool planWalk(NavAgent& agent);
+  NavPath findPath(const math::Vec3& from, const math::Vec3& to, const dtQueryFilter& filter) const;
   int crowdFor(const NavAgent& agent, const math::Vec3* camera) const;
+  void measureBands(const math::Vec3& camera);
+
+  bool install(const BuiltMesh& built, std::string& why);
 
   std::filesystem::path cacheDir_;
+  std::optional<std::vector<std::filesystem::path>> bakedDirs_;
+  math::Vec3 meshMin_{0.0f}, meshMax_{0.0f};  // bounds of every tile, metres
   std::filesystem::path cachePath_;
   Source source_ = Source::None;
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
@@ -130,6 +162,10 @@ class NavMeshService : public scene::Service {
   std::vector<NavAgent*> agents_;                             // every enabled agent, in the order they were enabled
   float farTime_ = 0.0f;                                      // seconds gathered since the far crowd's last update
   long long frames_ = 0;
+  size_t walkers_ = 0;  // agents in the far band
+  float nearReach_ = 0.0f, middleReach_ = 0.0f;    // this frame's band edges, metres, budgets applied
+  float nearMargin_ = 0.1f, middleMargin_ = 0.1f;  // share of them an agent's own band reaches farther
+  std::vector<float> distances_;                 // scratch of measureBands
 };
 
 }  // namespace hw::nav

@@ -8,6 +8,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
 
@@ -134,6 +135,7 @@ int BodySet::acquireNode(scene::SceneObject& object) {
   n.parentNode = parentNode;
   n.refs = 1;
   n.capture();
+  object.watchMoves();
   nodeOf_[&object] = index;
   return index;
 }
@@ -503,37 +505,34 @@ void BodySet::applyTracked(Tracked& t) {
   }
 }
 
-void BodySet::sync(uint64_t writes) {
+void BodySet::sync(uint64_t writes, scene::SceneRuntime& runtime) {
   if (pulledNodes_.empty() && writes == seenTransformWrites_) return;
   seenTransformWrites_ = writes;
-  // Pass 1: every watched object once, leaves first, comparing local values only.
+  // Pass 1: the watched objects written since the last sync, comparing local values only.
   bool any = !pulledNodes_.empty();
-  ++pollEpoch_;
-  for (const Tracked& t : tracked_) {
-    int n = t.node;
-    while (n >= 0 && nodes_[n].visited != pollEpoch_) {
-      nodes_[n].visited = pollEpoch_;
-      scene::SceneObject* o = nodes_[n].object;
-      if (o->parent() != nodes_[n].parent) {
-        // Re-parented: watch the new ancestors; the old ones may be gone, so never read them.
-        int old = nodes_[n].parentNode;
-        int fresh = o->parent() ? acquireNode(*o->parent()) : -1;
-        nodes_[n].parentNode = fresh;
-        nodes_[n].parent = o->parent();
-        releaseNode(old);
-        nodes_[n].dirty = true;
-        nodes_[n].capture();
-        pullOrderDirty_ = true;
-        any = true;
-      } else if (nodes_[n].moved()) {
-        nodes_[n].dirty = true;
-        nodes_[n].capture();
-        any = true;
-      } else {
-        nodes_[n].dirty = false;
-      }
-      n = nodes_[n].parentNode;
+  for (int n : dirtyNodes_) nodes_[n].dirty = false;
+  dirtyNodes_.clear();
+  moved_.clear();
+  runtime.takeWatchedMoves(moved_);
+  for (scene::SceneObject* o : moved_) {
+    const auto found = nodeOf_.find(o);
+    if (found == nodeOf_.end()) continue;  // watched once, no longer tracked
+    const int n = found->second;
+    if (o->parent() != nodes_[n].parent) {
+      // Re-parented: watch the new ancestors; the old ones may be gone, so never read them.
+      int old = nodes_[n].parentNode;
+      int fresh = o->parent() ? acquireNode(*o->parent()) : -1;
+      nodes_[n].parentNode = fresh;
+      nodes_[n].parent = o->parent();
+      releaseNode(old);
+      pullOrderDirty_ = true;
+    } else if (!nodes_[n].moved()) {
+      continue;
     }
+    if (!nodes_[n].dirty) dirtyNodes_.push_back(n);
+    nodes_[n].dirty = true;
+    nodes_[n].capture();
+    any = true;
   }
   if (!any) return;
   // Pass 2: push what moved. A body the step moved stays where Bullet has it; what hangs below follows.

@@ -13,7 +13,8 @@ class btCollisionObject;
 
 namespace hw::scene {
 class SceneObject;
-}
+class SceneRuntime;
+}  // namespace hw::scene
 
 namespace hw::physics {
 
@@ -46,8 +47,9 @@ class BodySet {
   void setGravity(math::Vec3 gravity);
 
   /// Pushes transforms written by code to Bullet. `writes` is the transform-write count now: when
-  /// it is the one seen last time and no step moved anything, nothing can have moved.
-  void sync(uint64_t writes);
+  /// it is the one seen last time and no step moved anything, nothing can have moved. What did
+  /// move is read from the runtime's list of watched moves, not by polling every watched object.
+  void sync(uint64_t writes, scene::SceneRuntime& runtime);
   void pullBodies();
   void notePreStepVelocities();
 
@@ -85,7 +87,6 @@ class BodySet {
     scene::SceneObject* parent = nullptr;
     int parentNode = -1;
     int refs = 0;
-    uint32_t visited = 0;
     bool dirty = false;   // moved by code since the last poll
     bool pulled = false;  // moved by the last step
     math::Vec3 localPosition{0.0f}, localScale{1.0f};
@@ -127,7 +128,8 @@ class BodySet {
   std::vector<int> freeNodes_;
   std::unordered_map<const scene::SceneObject*, int> nodeOf_;
   std::vector<int> pulledNodes_;  // bodies the last step moved: their descendants follow
-  uint32_t pollEpoch_ = 0;
+  std::vector<int> dirtyNodes_;              // nodes the last sync marked dirty
+  std::vector<scene::SceneObject*> moved_;  // scratch of sync
   uint64_t seenTransformWrites_ = ~uint64_t{0};
   uint64_t staticRevision_ = 1;
   uint64_t treeRevision_ = 0;  // staticRevision_ the broadphase tree was last rebuilt at

@@ -74,7 +74,9 @@ void PhysicsWorld::setGravity(math::Vec3 g) {
 
 void PhysicsWorld::ignoreCollision(CollisionShape& a, CollisionShape& b, bool ignore) { bodies_->ignoreCollision(a, b, ignore); }
 
-void PhysicsWorld::syncTransforms() const { bodies_->sync(transformWrites()); }
+void PhysicsWorld::syncTransforms() const {
+  if (runtime_) bodies_->sync(transformWrites(), *runtime_);  // nothing is tracked before a runtime is known
+}
 
 void PhysicsWorld::setStaticBake(bool on) { queries_->setBakeEnabled(on); }
 bool PhysicsWorld::staticBake() const { return queries_->bakeEnabled(); }

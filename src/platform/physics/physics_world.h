@@ -70,6 +70,8 @@ class PhysicsWorld : public scene::Service {
   bool autoSyncTransforms() const { return autoSync_; }
 
   btDiscreteDynamicsWorld& bulletWorld();
+  /// The casts, for engine parts that cast from inside a step (a vehicle's wheels).
+  const WorldQueries& queries() const { return *queries_; }
   size_t bodyCount() const;
   size_t trackedCount() const;  // bodies and standalone colliders whose transforms are watched
 

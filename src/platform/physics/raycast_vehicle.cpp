@@ -5,6 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/world_queries.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -17,33 +18,24 @@ namespace {
 
 btVector3 toBt(const math::Vec3& v) { return {v.x, v.y, v.z}; }
 
-// Wheel rays: the nearest solid object that is not the chassis. Static colliders are plain
-// collision objects, not rigid bodies, so Bullet's own raycaster would miss the ground.
+// Wheel rays: the nearest solid object that is not the chassis, through the baked static tree
+// first. Static colliders are plain collision objects, not rigid bodies, so Bullet's own
+// raycaster would miss the ground.
 class WheelRays : public btVehicleRaycaster {
  public:
-  WheelRays(btDynamicsWorld& world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+  WheelRays(const PhysicsWorld& world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Nearest : btCollisionWorld::ClosestRayResultCallback {
-      Nearest(const btVector3& a, const btVector3& b, const btCollisionObject* skip)
-          : ClosestRayResultCallback(a, b), skip_(skip) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == skip_ || !o->hasContactResponse()) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
-      }
-      const btCollisionObject* skip_;
-    } nearest(from, to, chassis_);
-    world_.rayTest(from, to, nearest);
-    if (!nearest.hasHit()) return nullptr;
-    result.m_hitPointInWorld = nearest.m_hitPointWorld;
-    result.m_hitNormalInWorld = nearest.m_hitNormalWorld.normalized();
-    result.m_distFraction = nearest.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(nearest.m_collisionObject);
+    WorldQueries::ContactRayHit hit;
+    if (!world_.queries().nearestContact(from, to, chassis_, hit)) return nullptr;
+    result.m_hitPointInWorld = hit.point;
+    result.m_hitNormalInWorld = hit.normal.normalized();
+    result.m_distFraction = hit.fraction;
+    return const_cast<btCollisionObject*>(hit.object);
   }
 
  private:
-  btDynamicsWorld& world_;
+  const PhysicsWorld& world_;
   const btCollisionObject* chassis_;
 };
 
@@ -93,7 +85,7 @@ btRigidBody* RaycastVehicle::findChassis() {
 
 void RaycastVehicle::build(btRigidBody& chassis) {
   chassis_ = &chassis;
-  raycaster_ = std::make_unique<WheelRays>(world_->bulletWorld(), &chassis);
+  raycaster_ = std::make_unique<WheelRays>(*world_, &chassis);
   btRaycastVehicle::btVehicleTuning tuning;
   tuning.m_suspensionStiffness = suspensionStiffness;
   tuning.m_suspensionCompression = dampingCompression;

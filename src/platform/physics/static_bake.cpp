@@ -3,6 +3,8 @@
 #include "platform/physics/bullet_world.h"
 #include "platform/physics/collision_shape.h"
 
+#include <algorithm>
+
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace hw::physics {
@@ -79,6 +81,24 @@ CollisionShape* StaticBake::colliderOf(int triangle) const {
   if (triangle < 0) return nullptr;
   size_t box = static_cast<size_t>(triangle / kTrianglesPerBox);
   return box < colliders_.size() ? colliders_[box] : nullptr;
+}
+
+void StaticBake::boxesOverlapping(const btVector3& min, const btVector3& max,
+                                  std::vector<const btCollisionObject*>& out) const {
+  out.clear();
+  if (!shape_) return;
+  struct Collect : btTriangleCallback {
+    const StaticBake* bake;
+    std::vector<const btCollisionObject*>* out;
+    void processTriangle(btVector3*, int, int triangleIndex) override {
+      const CollisionShape* s = bake->colliderOf(triangleIndex);
+      const btCollisionObject* o = s ? s->standalone_.get() : nullptr;
+      if (o && std::find(out->begin(), out->end(), o) == out->end()) out->push_back(o);
+    }
+  } collect;
+  collect.bake = this;
+  collect.out = &out;
+  shape_->processAllTriangles(&collect, min, max);
 }
 
 }  // namespace hw::physics

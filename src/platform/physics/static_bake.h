@@ -29,6 +29,9 @@ class StaticBake {
   /// the triangle index (read back with colliderOf). Rays starting inside a box do not hit it.
   void rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) const;
   CollisionShape* colliderOf(int triangle) const;
+  /// The Bullet objects of the boxes with a triangle overlapping the bounds, each once, through
+  /// the tree: the bake as a broadphase for casts that must give Bullet's own numbers.
+  void boxesOverlapping(const btVector3& min, const btVector3& max, std::vector<const btCollisionObject*>& out) const;
   const btCollisionObject* collisionObject() const { return &object_; }
 
  private:

@@ -7,11 +7,17 @@
 #include "platform/physics/physics_body.h"
 #include "platform/scene/scene_object.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 
 namespace hw::physics {
 
 namespace {
+
+// Metres around a ray within which baked boxes are picked for Bullet's own test: wider than the
+// collision margin and contact threshold by which Bullet's box outgrows the bake's triangles.
+constexpr float kBoxPickMargin = 0.25f;
 
 bool finite(const math::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -31,6 +37,46 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
   }
 };
+
+// Colliders that push back, less one (a wheel's own chassis) and the bake's boxes marked `skip`.
+struct ContactRay : btCollisionWorld::ClosestRayResultCallback {
+  ContactRay(const btVector3& a, const btVector3& b, const btCollisionObject* skipObject, int skipMark)
+      : ClosestRayResultCallback(a, b), skipObject_(skipObject), skipMark_(skipMark) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == skipObject_ || !o->hasContactResponse()) return false;
+    if (skipMark_ >= 0 && o->getUserIndex2() == skipMark_) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* skipObject_;
+  int skipMark_;
+};
+
+// Whether a cast through the world would test this collider at all: it passes the callback's
+// filter and the broadphase's walk down its tree reaches it.
+bool seenByBroadphase(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+                      const btCollisionWorld::RayResultCallback& callback) {
+  auto* proxy = static_cast<btDbvtProxy*>(const_cast<btCollisionObject&>(object).getBroadphaseHandle());
+  if (!proxy || !proxy->leaf || !callback.needsCollision(proxy)) return false;
+  // The broadphase's own slab test, as btDbvt::rayTest sets it up.
+  btVector3 dir = to - from;
+  dir.normalize();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+    signs[i] = inverse[i] < 0.0 ? 1 : 0;
+  }
+  // The tree is walked from its root: every node above the leaf must pass too (a moved static
+  // collider's leaf can reach past its parents' bounds).
+  const btScalar lambdaMax = dir.dot(to - from);
+  for (const btDbvtNode* node = proxy->leaf; node; node = node->parent) {
+    const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+    btScalar tmin = 1.0f;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) return false;
+  }
+  return true;
+}
 
 struct RayHitRaw {
   const btCollisionObject* object;
@@ -158,6 +204,34 @@ HitRecord WorldQueries::rayCast(math::Vec3 origin, math::Vec3 direction, float m
   }
   if (!hitObject) return {};
   return makeHit(colliderAt(hitObject, hitChild), fromBt(point), fromBt(normal), fraction * reach);
+}
+
+bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
+                                  ContactRayHit& hit) const {
+  hit = ContactRayHit{};
+  ContactRay nearest(from, to, skip, -1);
+  // The bake only as it stands: a cast from inside a step never rebuilds it or the broadphase
+  // tree, so the step's pairs come in the same order as without it. Its tree only picks the
+  // boxes near the ray (by a margin wider than Bullet's rounding of a box); each is then cast by
+  // Bullet's own test, so the numbers are the ones a cast through the whole world gives, and the
+  // world is cast with the baked boxes left out.
+  if (bakeEnabled_ && bakedRevision_ == bodies_.staticRevision()) {
+    const btVector3 margin(kBoxPickMargin, kBoxPickMargin, kBoxPickMargin);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    bake_.boxesOverlapping(lo - margin, hi + margin, picked_);
+    const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    for (const btCollisionObject* box : picked_)
+      if (seenByBroadphase(*box, from, to, nearest))
+        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(box), box->getCollisionShape(),
+                                        box->getWorldTransform(), nearest);
+    nearest.skipMark_ = bakeMark_;
+  }
+  bullet_.world.rayTest(from, to, nearest);
+  if (!nearest.hasHit()) return false;
+  hit = {nearest.m_collisionObject, nearest.m_hitPointWorld, nearest.m_hitNormalWorld, nearest.m_closestHitFraction};
+  return true;
 }
 
 std::vector<HitRecord> WorldQueries::rayCastAll(math::Vec3 origin, math::Vec3 direction, float maxDistance) const {

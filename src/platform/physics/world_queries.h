@@ -28,6 +28,17 @@ class WorldQueries {
   HitRecord sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const;
   std::vector<CollisionShape*> overlapSphere(math::Vec3 centre, float radius) const;
 
+  /// What a wheel stands on: the nearest collider with contact response along from -> to, other
+  /// than `skip`, the baked static boxes first and the rest of the world only up to their hit.
+  /// Transforms as Bullet has them. False without a hit.
+  struct ContactRayHit {
+    const btCollisionObject* object = nullptr;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 1, 0};
+    float fraction = 1.0f;
+  };
+  bool nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip, ContactRayHit& hit) const;
+
   void setBakeEnabled(bool on) { bakeEnabled_ = on; }
   bool bakeEnabled() const { return bakeEnabled_; }
   /// Static boxes in the bake now (0 while it waits for a rebuild or is off).
@@ -51,6 +62,7 @@ class WorldQueries {
   mutable uint64_t bakedRevision_ = 0;  // staticRevision() the bake was built at
   mutable int bakeMark_ = 0;            // marks the current bake's collision objects
   uint64_t revisionAtStep_ = 0;
+  mutable std::vector<const btCollisionObject*> picked_;  // scratch of nearestContact
 };
 
 }  // namespace hw::physics

@@ -30,6 +30,11 @@ std::string SceneObject::path() const {
   return out;
 }
 
+void SceneObject::listMove() {
+  moveListed_ = true;
+  runtime_->watchedMoves_.push_back(id_);
+}
+
 void SceneObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -82,7 +87,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
   auto& siblings = parent_ ? parent_->children_ : runtime_->roots_;
   if (!isTemplate_ || parent_) siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = parent;
-  ++*transformWrites_;
+  noteTransformWrite();
   if (parent_) {
     parent_->children_.push_back(this);
   } else if (!isTemplate_) {
@@ -93,7 +98,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     setRotation(wr);
     math::Vec3 ps = parent_ ? parent_->lossyScale() : math::Vec3(1.0f);
     localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
-    ++*transformWrites_;
+    noteTransformWrite();
   }
   if (placed_ && !isTemplate_) runtime_->hierarchyActivityChanged(*this);
 }
@@ -114,14 +119,14 @@ math::Vec3 SceneObject::position() const { return parent_ ? parent_->transformPo
 
 void SceneObject::setPosition(const math::Vec3& p) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-  ++*transformWrites_;
+  noteTransformWrite();
 }
 
 math::Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void SceneObject::setRotation(const math::Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  ++*transformWrites_;
+  noteTransformWrite();
 }
 
 math::Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

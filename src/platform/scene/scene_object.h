@@ -68,16 +68,19 @@ class SceneObject {
   const math::Vec3& localScale() const { return localScale_; }
   void setLocalPosition(const math::Vec3& p) {
     localPosition_ = p;
-    ++*transformWrites_;
+    noteTransformWrite();
   }
   void setLocalRotation(const math::Quat& q) {
     localRotation_ = glm::normalize(q);
-    ++*transformWrites_;
+    noteTransformWrite();
   }
   void setLocalScale(const math::Vec3& s) {
     localScale_ = s;
-    ++*transformWrites_;
+    noteTransformWrite();
   }
+  /// From now on each write to its transform (or parent) lists the object once for
+  /// SceneRuntime::takeWatchedMoves, so a watcher reads what moved instead of polling. Never unset.
+  void watchMoves() { watched_ = true; }
   math::Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
   void setLocalEulerAngles(const math::Vec3& e) { setLocalRotation(math::fromEuler(e)); }
 
@@ -127,6 +130,11 @@ class SceneObject {
   SceneObject(SceneRuntime& runtime, ObjectSlots& slots, uint64_t& transformWrites, std::string name);
 
   void attachComponent(std::unique_ptr<Component> c, const ClassInfo& info);
+  void noteTransformWrite() {
+    ++*transformWrites_;
+    if (watched_ && !moveListed_) listMove();
+  }
+  void listMove();
   void refreshHierarchyActive();
   template <class T, class F>
   void forEachInTree(bool includeInactive, F&& f) const;
@@ -143,6 +151,8 @@ class SceneObject {
   bool destroyPending_ = false;
   bool keepAcrossLoads_ = false;
   bool placed_ = false;             // in the scene (or a template tree), not being built
+  bool watched_ = false;            // writes are listed for the runtime's watched moves
+  bool moveListed_ = false;         // in that list since its last reading
   math::Vec3 localPosition_{0.0f};
   math::Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   math::Vec3 localScale_{1.0f};

@@ -243,6 +243,15 @@ bool SceneRuntime::destroyRequested(const SceneObject& object) {
   return false;
 }
 
+void SceneRuntime::takeWatchedMoves(std::vector<SceneObject*>& out) {
+  for (const ObjectId id : watchedMoves_)
+    if (SceneObject* o = slots_.resolve(id)) {
+      o->moveListed_ = false;
+      out.push_back(o);
+    }
+  watchedMoves_.clear();
+}
+
 void SceneRuntime::destroyNow(SceneObject* object) {
   if (object && object->ref()) destroyTree(*object);
 }

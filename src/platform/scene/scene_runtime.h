@@ -102,6 +102,9 @@ class SceneRuntime {
   /// Counts every write of a transform or parent of this runtime's objects. A service that
   /// mirrors transforms (physics) skips its per-query check while the count stands still.
   uint64_t transformWrites() const { return transformWrites_; }
+  /// The watched objects (SceneObject::watchMoves) written since the last call, each once, in
+  /// the order of their first write; destroyed ones left out. Appends to `out`.
+  void takeWatchedMoves(std::vector<SceneObject*>& out);
 
   /// The component classes scene files may name, in hook order.
   ComponentRegistry& classes() { return classes_; }
@@ -216,6 +219,7 @@ class SceneRuntime {
   // Declared first so it is destroyed last: handles are resolved until the last object is gone.
   ObjectSlots slots_;
   uint64_t transformWrites_ = 0;
+  std::vector<ObjectId> watchedMoves_;  // see takeWatchedMoves
   ComponentRegistry classes_;
   log::Trace trace_;
   std::filesystem::path contentDir_;

@@ -174,6 +174,61 @@ TEST_F(PoseTest, StateClipIsSampledOntoTheBonesRelativeToTheirRest) {
   EXPECT_EQ(a.boneCount(), 2);
 }
 
+// The crowd's level of detail: the machine runs every frame wherever the figure is; its bones
+// are posed at a rate falling with the camera's distance, never off-screen or beyond the pose
+// range, and at once when it comes back into view.
+TEST_F(PoseTest, LevelOfDetailPosesLessOftenFarOffAndNeverOffScreen) {
+  writeClip("turn", R"({"length": 1, "bones": {"Neck": {"rotation": [[0, 0, 0, 0], [1, 90, 0, 0]]}}})");
+  auto& a = rig(R"({"layers": [{"states": [{"name": "Turn", "length": 100, "clip": "turn"}]}]})");
+  a.levelOfDetail = true;
+  auto& camera = rt_->createObject("Camera");
+  rt_->setCamera(&camera);
+  scene::SceneObject& figure = *rt_->findByName("Rig");
+  frames(1);
+  struct Row {
+    const char* where;
+    math::Vec3 at;  // the figure, with the camera at the origin looking along +Z
+    int posedOf8;   // frames of 8 that write the bones
+  };
+  using AC = AnimationController;
+  const std::vector<Row> rows{
+      {"near, in view", {0, 0, AC::kFullRateRange - 1}, 8},
+      {"middle, in view", {0, 0, AC::kHalfRateRange - 1}, 4},
+      {"far, in view", {0, 0, AC::kPoseRange - 1}, 2},
+      {"beyond the pose range", {0, 0, AC::kPoseRange + 1}, 0},
+      {"behind the camera", {0, 0, -AC::kFullRateRange + 1}, 0},
+      {"beside the camera, out of view", {-AC::kFullRateRange + 1, 0, -2}, 0},
+      {"behind, but close", {0, 0, -AC::kAlwaysPosedRange + 1}, 8},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.where);
+    figure.setPosition(r.at);
+    frames(8);  // settles the rate's phase and any catch-up after the last row
+    int posed = 0;
+    for (int i = 0; i < 8; ++i) {
+      const math::Quat before = bone("Hips/Spine/Neck").localRotation();
+      const double time = a.normalizedTime();
+      frames(1);
+      EXPECT_GT(a.normalizedTime(), time) << "the machine runs every frame";
+      posed += bone("Hips/Spine/Neck").localRotation() != before ? 1 : 0;
+    }
+    EXPECT_EQ(posed, r.posedOf8);
+  }
+  // Back in view far off: posed on its first frame there, with the machine's time.
+  figure.setPosition({0, 0, -20});
+  frames(5);
+  figure.setPosition({0, 0, AC::kPoseRange - 1});
+  frames(1);
+  const float shown = angleOf("Hips/Spine/Neck");
+  EXPECT_NEAR(shown, 90.0f * static_cast<float>(a.normalizedTime()), 0.05f);  // the 1 s clip over the 100 s state
+  // Without the switch every frame is posed wherever the figure is.
+  a.levelOfDetail = false;
+  figure.setPosition({0, 0, -AC::kPoseRange - 10});
+  const math::Quat before = bone("Hips/Spine/Neck").localRotation();
+  frames(1);
+  EXPECT_NE(bone("Hips/Spine/Neck").localRotation(), before);
+}
+
 TEST_F(PoseTest, ANonLoopingStateHoldsItsLastPose) {
   writeClip("rise", R"({"length": 1, "bones": {"Neck": {"rotation": [[0, 0, 0, 0], [1, 60, 0, 0]]}}})");
   auto& a = rig(R"({"layers": [{"states": [{"name": "Rise", "length": 0.5, "clip": "rise"}]}]})");

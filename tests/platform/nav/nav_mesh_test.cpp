@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace hw::nav {
 namespace {
@@ -135,6 +136,47 @@ TEST_F(NavMeshTest, NearestPointKeepsToTheAreasOfTheMask) {
       EXPECT_GE(hit->position.x, kCrossingMinX - 0.35f);
       EXPECT_LE(hit->position.x, kCrossingMaxX + 0.35f);
     }
+  }
+}
+
+// A search distance is only an upper bound: a huge one (as a crafted walk area's bounds give)
+// finds what a sensible one finds, and a point far off the mesh finds its edge, at once.
+TEST_F(NavMeshTest, NearestPointSearchDistanceIsBoundedByTheMesh) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  struct Case {
+    math::Vec3 point;
+    float maxDistance;
+    bool found;
+    float distance;  // metres to the hit, when found
+  };
+  const float edge = 1.46e9f - 20.0f;  // from the point far east to the street's east end
+  const std::vector<Case> cases{
+      {{0, 0, 3}, 1.46e9f, true, 0.1f},       // the road under it, as with 1 m
+      {{0, 0, 3}, 3.0e38f, true, 0.1f},       // near the largest float
+      {{0, 100, 12}, 1.46e9f, true, 99.85f},  // straight down onto the sidewalk
+      {{1.46e9f, 0, 0}, 1.0e3f, false, 0.0f},
+      {{1.46e9f, 0, 0}, 1.46e9f, true, edge},
+      {{-3.0e38f, 0, -3.0e38f}, 1.0e6f, false, 0.0f},
+      {{0, 0, std::numeric_limits<float>::infinity()}, 5.0f, false, 0.0f},
+      {{std::numeric_limits<float>::quiet_NaN(), 0, 0}, 5.0f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z << " within "
+                                      << c.maxDistance);
+    const auto hit = nav().nearestPoint(c.point, c.maxDistance, kSidewalk | kRoad);
+    ASSERT_EQ(hit.has_value(), c.found);
+    if (!hit) continue;
+    EXPECT_NEAR(hit->distance, c.distance, c.distance * 1e-5f + 0.05f);
+    EXPECT_LE(std::abs(hit->position.x), 20.01f);
+    EXPECT_LE(std::abs(hit->position.z), 20.01f);
+  }
+  // The bounded search keeps Detour's own choice where both can run.
+  for (const math::Vec3 p : {math::Vec3(0, 0, 3), math::Vec3(-19, 0.5f, 19), math::Vec3(10, 0, -6)}) {
+    const auto near = nav().nearestPoint(p, 8.0f, kAllAreas);
+    const auto huge = nav().nearestPoint(p, 1.46e9f, kAllAreas);
+    ASSERT_TRUE(near && huge);
+    EXPECT_EQ(near->position, huge->position);
   }
 }
 
@@ -414,6 +456,56 @@ TEST_F(NavMeshTest, FarAgentsUpdateEveryFewFrames) {
   }
 }
 
+// The budgets: the nearest agents are in the every-frame crowd, the next in the middle one, the
+// rest walk their own paths; those still keep to their areas, move every frame and arrive.
+TEST_F(NavMeshTest, BudgetsKeepTheNearestInTheCrowdsAndTheRestWalkAlone) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  nav().nearBudget = 2;
+  nav().middleBudget = 1;
+  auto& cam = rt().createObject("Camera");
+  cam.setPosition({-19, 2, -8});
+  rt().setCamera(&cam);
+  std::vector<NavAgent*> walkers;
+  for (float x : {-16.0f, -13.0f, -6.0f, 0.0f, 4.0f}) {
+    NavAgent& a = agent({x, kKerb, -8}, 2.0f, 0.2f);
+    ASSERT_TRUE(a.setDestination({x, kKerb, 8}));  // across the road: through the crossing
+    walkers.push_back(&a);
+  }
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 2u);
+  EXPECT_EQ(nav().farAgents(), 1u);
+  EXPECT_EQ(nav().walkerAgents(), 2u);
+  NavAgent& last = *walkers.back();
+  int lastMoves = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const math::Vec3 was = last.object().position();
+    frame();
+    lastMoves += last.object().position() != was ? 1 : 0;
+    for (NavAgent* a : walkers) {
+      const math::Vec3 p = a->object().position();
+      const bool onRoad = std::abs(p.z) < kRoadHalf - 0.5f;  // then only ever over the crossing
+      ASSERT_TRUE(!onRoad || (p.x > kCrossingMinX - 0.5f && p.x < kCrossingMaxX + 0.5f))
+          << p.x << "," << p.z << " at frame " << i;
+    }
+    if (std::all_of(walkers.begin(), walkers.end(), [](NavAgent* a) { return a->arrived(); })) break;
+  }
+  for (NavAgent* a : walkers) {
+    EXPECT_TRUE(a->arrived()) << a->object().position().x << "," << a->object().position().z;
+    EXPECT_NEAR(a->object().position().z, 8.0f, 0.5f);
+  }
+  EXPECT_GT(lastMoves, 60) << "a far walker moves every frame it walks";
+  // A person a rule reads every step is near wherever it is; without a camera all are.
+  for (NavAgent* a : walkers) ASSERT_TRUE(a->setDestination(a->object().position() + math::Vec3(0, 0, 4)));
+  last.alwaysNear = true;
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 3u);
+  EXPECT_EQ(nav().walkerAgents(), 1u);
+  rt().setCamera(nullptr);
+  frame();
+  EXPECT_EQ(nav().nearAgents(), 5u);
+}
+
 TEST_F(NavMeshTest, ManyAgentsGrowTheCrowd) {
   street();
   ASSERT_TRUE(nav().build(rt()));
@@ -526,6 +618,43 @@ TEST_F(NavMeshTest, DamagedCacheIsBuiltAgain) {
     ASSERT_TRUE(nav().build(rt()));  // the rebuilt file replaced the damaged one
     EXPECT_EQ(nav().source(), NavMeshService::Source::Cache);
   }
+}
+
+// A mesh baked beside the content is read before the cache and never written or removed; a
+// damaged one is passed over for a build of the scene's own.
+TEST_F(NavMeshTest, BakedMeshIsReadFirstAndNeverWritten) {
+  street();
+  const std::filesystem::path bakedDir = scratch_ / "baked";
+  nav().setCacheDir(bakedDir);  // what the bake tool does: a build stored under the digest's name
+  ASSERT_TRUE(nav().build(rt()));
+  const std::filesystem::path bakedFile = nav().cachePath();
+  ASSERT_EQ(bakedFile.parent_path(), bakedDir);
+  const NavTriangulation built = nav().triangulation();
+
+  nav().setCacheDir(cacheDir_);
+  nav().setBakedDirs({scratch_ / "missing", bakedDir});
+  nav().clear();
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Baked);
+  EXPECT_EQ(nav().cachePath(), bakedFile);
+  EXPECT_EQ(nav().triangulation().indices, built.indices);
+  EXPECT_FALSE(std::filesystem::exists(cacheDir_)) << "a baked mesh is not copied into the cache";
+
+  // Other geometry has no baked mesh: built and cached as before.
+  rt().findByName("Building")->setPosition({10, kKerb + 2, -12});
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
+  rt().findByName("Building")->setPosition({-10, kKerb + 2, -12});
+
+  const auto size = std::filesystem::file_size(bakedFile);
+  std::filesystem::resize_file(bakedFile, size / 2);
+  log::clearCaptured();
+  ASSERT_TRUE(nav().build(rt()));
+  EXPECT_EQ(nav().source(), NavMeshService::Source::Built);
+  EXPECT_TRUE(log::captured("baked mesh"));
+  EXPECT_TRUE(std::filesystem::exists(bakedFile)) << "the baked folder is read-only to the game";
+  EXPECT_EQ(std::filesystem::file_size(bakedFile), size / 2);
+  EXPECT_TRUE(nav().nearestPoint({0, 0, 0}, 1.0f, kRoad).has_value());
 }
 
 TEST_F(NavMeshTest, SceneWithoutWalkableGroundHasNoMesh) {

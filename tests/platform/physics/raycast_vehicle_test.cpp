@@ -2,9 +2,12 @@
 
 #include "platform/physics/box_shape.h"
 #include "platform/physics/physics_body.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/world_queries.h"
 #include "support/platform_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 namespace hw::physics {
 namespace {
@@ -127,6 +130,60 @@ TEST_F(RaycastVehicleTest, AChassisRebuiltByTheWorldIsDrivenAgain) {
   v.setEngineForce(1500.0f);
   seconds(2.0f);
   EXPECT_GT(v.forwardSpeed(), 2.0f);
+}
+
+// Wheels look through the baked static boxes first, yet find exactly what a cast through the
+// whole world finds: every ray of a grid over kerbs and down their edges, a box moved by code and
+// a box a ray starts inside gives the same object and the same fraction to the bit.
+TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
+  std::vector<SceneObject*> boxes;
+  auto box = [&](math::Vec3 at, math::Vec3 size) {
+    SceneObject& o = rt().createObject("Box");
+    o.setPosition(at);
+    o.addComponent<BoxShape>().size = size;
+    o.component<BoxShape>()->refresh();
+    boxes.push_back(&o);
+  };
+  for (int i = 0; i < 4; ++i) box({0.0f, 0.04f, 2.0f * static_cast<float>(i)}, {3.0f, 0.08f, 1.0f});  // kerbs
+  box({4.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});                                                         // rays start inside it
+  RaycastVehicle& v = car({20.0f, 1.0f, 0.0f});
+  frames(5);
+  PhysicsWorld& world = *rt().service<PhysicsWorld>();
+  boxes[1]->setPosition({0.0f, 0.04f, 2.5f});  // moved by code once the world had its bounds
+  frames(2);
+  world.rayCast({0, 5, 0}, {0, -1, 0}, 10.0f);  // a cast of the game's rebuilds the bake; a wheel's never does
+  ASSERT_GT(world.bakedColliderCount(), 4u);
+  const btCollisionObject* chassis = nullptr;
+  for (int i = 0; i < world.bulletWorld().getNumCollisionObjects(); ++i) {
+    const btCollisionObject* o = world.bulletWorld().getCollisionObjectArray()[i];
+    if (o->getUserPointer() == v.object().component<PhysicsBody>()) chassis = o;
+  }
+  ASSERT_NE(chassis, nullptr);
+  struct Reference : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    const btCollisionObject* skip = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return o != skip && o->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+    }
+  };
+  int hits = 0;
+  for (float x = -2.0f; x <= 5.0f; x += 0.0625f)
+    for (float z = -1.0f; z <= 7.0f; z += 0.0625f) {
+      const btVector3 from(x, 0.6f, z), to(x, -0.2f, z);
+      Reference ref(from, to);
+      ref.skip = chassis;
+      world.bulletWorld().rayTest(from, to, ref);
+      WorldQueries::ContactRayHit hit;
+      const bool found = world.queries().nearestContact(from, to, chassis, hit);
+      ASSERT_EQ(found, ref.hasHit()) << x << "," << z;
+      if (!found) continue;
+      ++hits;
+      EXPECT_EQ(hit.object, ref.m_collisionObject) << x << "," << z;
+      EXPECT_EQ(hit.fraction, ref.m_closestHitFraction) << x << "," << z;
+      EXPECT_EQ(hit.point, ref.m_hitPointWorld) << x << "," << z;
+    }
+  EXPECT_GT(hits, 12000);
 }
 
 TEST_F(RaycastVehicleTest, WithoutABodyOrWheelsNothingIsDriven) {

@@ -405,3 +405,39 @@ TEST(SceneRuntimeHooks, TwoRuntimesShareNoObjectsClassesOrTrace) {
 
 }  // namespace
 }  // namespace hw::scene
+
+namespace hw::scene {
+namespace {
+
+// The physics world's dirty list: each watched object written since the last reading, once, in
+// the order of its first write; unwatched and destroyed objects never.
+TEST(WatchedMoves, ListEachWrittenWatchedObjectOnceInOrder) {
+  SceneRuntime rt;
+  SceneObject& a = rt.createObject("A");
+  SceneObject& b = rt.createObject("B");
+  SceneObject& c = rt.createObject("C");
+  SceneObject& quiet = rt.createObject("Unwatched");
+  SceneObject& gone = rt.createObject("Gone");
+  for (SceneObject* o : {&a, &b, &c, &gone}) o->watchMoves();
+  auto take = [&rt] {
+    std::vector<SceneObject*> out;
+    rt.takeWatchedMoves(out);
+    return out;
+  };
+  EXPECT_TRUE(take().empty());
+  b.setLocalPosition({1, 0, 0});
+  a.setPosition({2, 0, 0});
+  b.setRotation(math::fromEuler({0, 90, 0}));
+  quiet.setLocalPosition({3, 0, 0});
+  gone.setLocalScale({2, 2, 2});
+  rt.destroyNow(&gone);
+  EXPECT_EQ(take(), (std::vector<SceneObject*>{&b, &a}));
+  EXPECT_TRUE(take().empty()) << "a reading empties the list";
+  c.setParent(&a);  // a new parent moves it as surely as a write
+  a.setLocalEulerAngles({0, 10, 0});
+  c.setLocalPosition({0, 1, 0});
+  EXPECT_EQ(take(), (std::vector<SceneObject*>{&c, &a}));
+}
+
+}  // namespace
+}  // namespace hw::scene
