@@ -2,6 +2,7 @@
 // hand-placed people as jointed figures, and nothing standing inside anything else.
 #include "city/ai_character_control.h"
 #include "city/car_components.h"
+#include "platform/animation/animation_controller.h"
 #include "platform/graphics/shape_renderer.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_service.h"
@@ -115,6 +116,9 @@ TEST_P(SeatedFigures, StayInsideTheirCar) {
   }
   ASSERT_NE(car, nullptr) << GetParam();
   frame(1.0f / 60.0f);  // the seat places its driver; the officer's clip sits him down
+  // Off-screen figures are not posed: pose them as they are drawn once seen.
+  for (auto* anim : car->componentsInChildren<animation::AnimationController>()) anim->levelOfDetail = false;
+  frame(1.0f / 60.0f);
   std::vector<const graphics::ShapeRenderer*> shell;
   for (const auto& c : car->components())
     if (auto* r = dynamic_cast<const graphics::ShapeRenderer*>(c.get()); r && r->kind == graphics::ShapeKind::Box)
