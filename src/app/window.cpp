@@ -26,6 +26,19 @@ int runWindow(Game& game) {
   w.frames = o.frames;
   w.screenshot = o.screenshot;
   w.screenshotFrame = o.screenshotFrame;
+  w.afterFrame = [&game] { game.afterFrame(); };
+  w.recorder = &game.recorder();
+  w.traceFrames = o.traceFrames;
+  if (o.replay) {
+    w.replay = true;
+    w.replayDelta = [&game] { return game.scriptedDelta(); };
+    w.replayFrames = game.scriptedFrames();
+    // The recording's window size, so its pointer lands on the same buttons.
+    if (const auto screen = game.scriptedScreen()) {
+      w.width = screen->first;
+      w.height = screen->second;
+    }
+  }
   // A player at a window gets the browser; scripted screenshot runs only record the call.
   auto& urls = *game.runtime().service<host::UrlOpener>();
   urls.setLaunchBrowser(!o.screenshot);

@@ -4,11 +4,16 @@
 // frames until the window is closed, Escape is pressed or the game asks to quit.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace hw::scene {
 class SceneRuntime;
+}
+namespace hw::input {
+class InputRecorder;
 }
 
 namespace hw::render {
@@ -24,6 +29,16 @@ struct WindowOptions {
   std::optional<long long> frames;  // stop after this many frames
   std::optional<std::filesystem::path> screenshot;  // PNG of frame `screenshotFrame`, then stop
   long long screenshotFrame = 1;    // 1 = the first frame
+  /// Runs after every frame of the game (the app's keys: Escape, focus loss).
+  std::function<void()> afterFrame;
+  /// Told the window's size before every frame (a recording keeps it); not owned.
+  input::InputRecorder* recorder = nullptr;
+  /// Replaying a recording: the game's input is the recording's alone; Space pauses, "." or
+  /// the right arrow steps one frame, 1 / 2 / 3 play at half, normal and four times speed.
+  bool replay = false;
+  std::function<std::optional<float>()> replayDelta;  // the recording's length of the next frame
+  std::optional<long long> replayFrames;              // the recording's end
+  bool traceFrames = false;                           // phases and counts to the trace once a second
 };
 
 struct WindowRun {
@@ -55,6 +70,7 @@ class GameWindow {
   scene::SceneRuntime& runtime_;
   WindowOptions options_;
   std::unique_ptr<Parts> parts_;
+  std::function<void()> replayLabel;  // the replay's frame number, drawn over the game
   WindowRun run_;
 };
 

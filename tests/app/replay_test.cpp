@@ -1,0 +1,140 @@
+// Recordings replay: two headless runs of one recording write the same trace (wall-time
+// fields aside) through traffic, the police wave and deaths; a window run's recording,
+// replayed headless, reaches the same store values and the same spawns and destroys.
+#include "game_process.h"
+#include "support/temp_dir.h"
+#include "support/trace_reader.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace hw {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kContent = HW_SOURCE_CONTENT_DIR;
+
+/// The trace without what the wall clock decides: the "wall" fields, the store's flush
+/// bookkeeping (every so many wall seconds, on its own thread) and timings in log lines.
+std::string normalTrace(const fs::path& file) {
+  static const std::regex kTiming(R"([0-9.]+ ms\b)");
+  std::string out;
+  for (nlohmann::json e : testing::readTrace(file)) {
+    const std::string name = e.value("event", "");
+    if (name == "store_handover" || name.starts_with("store_disk_write")) continue;
+    e.erase("wall");
+    if (name == "log") e["text"] = std::regex_replace(e.value("text", ""), kTiming, "(time) ms");
+    out += e.dump() + "\n";
+  }
+  return out;
+}
+
+/// The spawn and destroy lines and the store writes, in order.
+std::vector<std::string> worldLines(const fs::path& file) {
+  std::vector<std::string> out;
+  for (nlohmann::json e : testing::readTrace(file)) {
+    const std::string name = e.value("event", "");
+    if (name != "object_spawned" && name != "object_destroyed" && name != "store_write") continue;
+    e.erase("wall");
+    out.push_back(e.dump());
+  }
+  return out;
+}
+
+struct Outcome {
+  int coins = 0;          // the most GameCoins the run reached
+  double crime = 0.0;     // the highest crime rate
+  size_t deaths = 0;      // ragdolls spawned for the dead
+  size_t wave = 0;        // police cars spawned
+};
+
+Outcome outcomeOf(const fs::path& file) {
+  Outcome o;
+  for (const nlohmann::json& e : testing::readTrace(file)) {
+    const std::string name = e.value("event", "");
+    if (name == "store_write" && e.value("key", "") == "GameCoins") o.coins = std::max(o.coins, e.value("value", 0));
+    if (name == "store_write" && e.value("key", "") == "crimeRate") o.crime = std::max(o.crime, e.value("value", 0.0));
+    if (name == "object_spawned" && e.value("from", "").starts_with("Person")) ++o.deaths;
+    if (name == "object_spawned" && e.value("from", "") == "PoliceCar") ++o.wave;
+  }
+  return o;
+}
+
+class Replay : public ::testing::Test {
+ protected:
+  testing::ProcessEnd game(std::vector<std::string> args) {
+    return testing::runProcess(HW_BINARY, args, dir.path(), {{"XDG_DATA_HOME", (dir.path() / "xdg").string()},
+                                                             {"XDG_STATE_HOME", (dir.path() / "state").string()},
+                                                             {"XDG_CONFIG_HOME", (dir.path() / "config").string()}});
+  }
+  fs::path file(const std::string& name) const { return dir.path() / name; }
+  testing::TempDir dir{"hornwild-replay"};
+};
+
+// The police-wave demo as a recording: its header fixes seed, clock and scene, and its frame
+// lengths vary as a window's do.
+TEST_F(Replay, TwoRunsOfOneRecordingWriteTheSameTrace) {
+  std::ofstream rec(file("wave.input"));
+  rec << "seed 1\nclock 2024-03-06T10:00:00+08:00\nscene Gameplay\n"
+      << "0 delta 0.016667\n300 delta 0.0213\n301 delta 0.015\n302 delta 0.016667\n2400 end\n"
+      << testing::fileText(kContent / "demo" / "police_wave.input");
+  rec.close();
+  std::string traces[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path trace = file("run" + std::to_string(run) + ".jsonl");
+    const testing::ProcessEnd end = game({"--headless", "--input", file("wave.input").string(), "--trace",
+                                          trace.string(), "--data-dir", file("data" + std::to_string(run)).string()});
+    ASSERT_EQ(end.exitCode, 0) << end.err;
+    traces[run] = normalTrace(trace);
+    if (run == 0) {
+      const Outcome o = outcomeOf(trace);
+      EXPECT_GE(o.wave, 1u) << "the recording brings the police wave";
+      EXPECT_GE(o.deaths, 1u) << "and someone dies";
+      EXPECT_GT(o.crime, 0.0);
+      size_t cars = 0;
+      for (const auto& e : testing::eventsWhere(testing::readTrace(trace), "object_spawned", "from", "Car")) cars += e.is_object();
+      EXPECT_GE(cars, 1u) << "with traffic";
+      const auto quit = testing::eventsWhere(testing::readTrace(trace), "application_quit");
+      ASSERT_EQ(quit.size(), 1u);
+      EXPECT_EQ(quit[0].value("frame", -1), 2399) << "the run is as long as the recording's end";
+    }
+  }
+  ASSERT_FALSE(traces[0].empty());
+  EXPECT_TRUE(traces[0] == traces[1]) << "the two traces differ";
+}
+
+// A window run (under Xvfb) records what its input layer read with its measured frame lengths;
+// replayed headless it comes to the same coins, crime rate and deaths, the same spawns and
+// destroys and the same saved values.
+TEST_F(Replay, AWindowRecordingReplayedHeadlessReachesTheSameGame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
+  const testing::ProcessEnd window =
+      game({"--scene", "Gameplay", "--mute", "--frames", "700", "--input",
+            (kContent / "demo" / "police_wave.input").string(), "--record", file("window.input").string(), "--trace",
+            file("window.jsonl").string(), "--data-dir", file("d1").string()});
+  if (window.err.find("no window could be opened") != std::string::npos) GTEST_SKIP() << window.err;
+  ASSERT_EQ(window.exitCode, 0) << window.err;
+  const testing::ProcessEnd replay = game({"--headless", "--input", file("window.input").string(), "--trace",
+                                           file("replay.jsonl").string(), "--data-dir", file("d2").string()});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+
+  const Outcome w = outcomeOf(file("window.jsonl")), r = outcomeOf(file("replay.jsonl"));
+  EXPECT_GT(w.coins, 0) << "the run earned, so the comparison means something";
+  EXPECT_EQ(w.coins, r.coins);
+  EXPECT_EQ(w.crime, r.crime);
+  EXPECT_EQ(w.deaths, r.deaths);
+  EXPECT_EQ(worldLines(file("window.jsonl")), worldLines(file("replay.jsonl")));
+  const testing::ProcessEnd s1 = game({"settings", "list", "--data-dir", file("d1").string()});
+  const testing::ProcessEnd s2 = game({"settings", "list", "--data-dir", file("d2").string()});
+  EXPECT_EQ(s1.out, s2.out);
+}
+
+}  // namespace
+}  // namespace hw
