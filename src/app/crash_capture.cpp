@@ -123,7 +123,7 @@ std::string writeCrashCapture(const char* reason) {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  const std::string dir = crashFolder().string() + "/" + stamp + "-" + std::to_string(::getpid());
+  std::string dir = crashFolder().string() + "/" + stamp + "-" + std::to_string(::getpid());
   if (!makeFolders(dir)) {
     writeAll(STDERR_FILENO, "hornwild: crashed, and no crash capture could be written to " + dir + "\n");
     return {};

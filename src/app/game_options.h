@@ -7,6 +7,10 @@
 
 namespace hw::app {
 
+/// The smallest window whose smallest text (12 px at 1280x720) still draws 7.5 px tall.
+inline constexpr int kMinWindowWidth = 800;
+inline constexpr int kMinWindowHeight = 480;
+
 /// What the command line asks of a run of the game.
 struct GameOptions {
   bool headless = false;

@@ -22,9 +22,8 @@ namespace {
 constexpr long long kMaxFrames = 1'000'000'000'000;  // an endless run in practice: centuries at 60 fps
 constexpr long long kMaxScreenshotFrame = 1'000'000'000;
 constexpr double kMaxDelta = 1.0;  // seconds: a longer step is no frame of this game (and what the physics can take)
-// The smallest window whose smallest text (12 px at 1280x720) still draws 7.5 px tall.
-constexpr int kMinWidth = 800;
-constexpr int kMinHeight = 480;
+using hw::app::kMinWindowHeight;
+using hw::app::kMinWindowWidth;
 constexpr int kUsageError = 2;
 
 int refuse(const std::string& why) {
@@ -78,8 +77,8 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "settings folder (default: $XDG_DATA_HOME/hornwild)");
   app.add_option("--content", content, "content folder (default: found beside the executable)");
   app.add_option("--seed", seed, "random seed (default 1, or the one of a replayed recording)")->check(wholeNumber(0, std::numeric_limits<uint32_t>::max()));
-  app.add_option("--width", o.width, "window width")->check(wholeNumber(kMinWidth, 16384));
-  app.add_option("--height", o.height, "window height")->check(wholeNumber(kMinHeight, 16384));
+  app.add_option("--width", o.width, "window width")->check(wholeNumber(kMinWindowWidth, 16384));
+  app.add_option("--height", o.height, "window height")->check(wholeNumber(kMinWindowHeight, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
   app.add_flag("--mute", o.mute, "no sound");
   app.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");

@@ -18,6 +18,8 @@ int runWindow(Game& game) {
   render::WindowOptions w;
   w.width = o.width;
   w.height = o.height;
+  w.minWidth = kMinWindowWidth;
+  w.minHeight = kMinWindowHeight;
   w.fullscreen = o.fullscreen;
   w.mute = o.mute;
   w.delta = o.delta;

@@ -68,6 +68,7 @@ class WindowSystem {
       error = std::string("SDL could not open a window: ") + SDL_GetError();
       return false;
     }
+    SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
@@ -233,24 +234,29 @@ FrameCounts countFrame(const scene::SceneRuntime& runtime, const Renderer& rende
 }
 
 void drawFrameOverlay(const PhaseHistory& history, const FramePhases& last, const FrameCounts& counts) {
-  ImGui::SetNextWindowPos({10.0f, 10.0f}, ImGuiCond_Always);
+  const float fontScale = 15.0f / std::max(ImGui::GetFontSize(), 1.0f);
+  ImGui::SetNextWindowPos({10.0f, 40.0f}, ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.75f);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
   if (ImGui::Begin("Frame (F3)", nullptr, flags)) {
+    // The game's font is loaded large for the HUD; the overlay is small print.
+    ImGui::SetWindowFontScale(fontScale);
     double total = 0.0;
     for (double v : last.ms) total += v;
-    ImGui::Text("frame %.2f ms   objects %zu  bodies %zu  agents %zu  draw calls %d", total, counts.objects,
+    ImGui::Text("frame %.2f ms   objects %zu   bodies %zu   agents %zu   draw calls %d", total, counts.objects,
                 counts.bodies, counts.agents, counts.drawCalls);
     for (int i = 0; i < FramePhases::kCount; ++i) {
-      char label[64];
-      std::snprintf(label, sizeof label, "%-7s %6.2f ms", FramePhases::kNames[static_cast<size_t>(i)],
-                    last.ms[static_cast<size_t>(i)]);
+      ImGui::PushID(i);
       const float avg = history.average(i);
-      ImGui::PlotLines(label, history.series(i), static_cast<int>(PhaseHistory::kFrames), history.offset(), nullptr,
-                       0.0f, std::max(4.0f * avg, 1.0f), {240.0f, 28.0f});
+      ImGui::PlotLines("", history.series(i), static_cast<int>(PhaseHistory::kFrames), history.offset(), nullptr,
+                       0.0f, std::max(3.0f * avg, 1.0f), {300.0f, 26.0f});
+      ImGui::SameLine();
+      ImGui::Text("%-8s %6.2f ms (%.2f over 5 s)", FramePhases::kNames[static_cast<size_t>(i)],
+                  last.ms[static_cast<size_t>(i)], static_cast<double>(avg));
+      ImGui::PopID();
     }
-    ImGui::TextDisabled("game = behaviours + physics + navigation + animation (one figure for now)");
+    ImGui::TextDisabled("game: behaviours, physics, navigation and animation, one figure for now");
   }
   ImGui::End();
 }
@@ -391,10 +397,12 @@ bool GameWindow::open() {
                     end ? std::to_string(*end).c_str() : "", p.replaySpeed == 0.5 ? "1/2" : p.replaySpeed == 1.0 ? "1" : "4",
                     p.replayPaused ? "  paused (Space plays, . steps)" : "");
       ImDrawList& list = *ImGui::GetForegroundDrawList();
-      const ImVec2 at{ImGui::GetIO().DisplaySize.x - ImGui::CalcTextSize(text).x - 16.0f, 12.0f};
-      list.AddRectFilled({at.x - 6.0f, at.y - 4.0f}, {at.x + ImGui::CalcTextSize(text).x + 6.0f, at.y + 20.0f},
-                         IM_COL32(0, 0, 0, 170), 4.0f);
-      list.AddText(at, IM_COL32(255, 255, 255, 255), text);
+      constexpr float kSize = 20.0f;  // pixels; the game's font is loaded larger for the HUD
+      const float width = ImGui::CalcTextSize(text).x * kSize / std::max(ImGui::GetFontSize(), 1.0f);
+      const ImVec2 at{ImGui::GetIO().DisplaySize.x - width - 110.0f, 14.0f};  // left of the pause button
+      list.AddRectFilled({at.x - 8.0f, at.y - 5.0f}, {at.x + width + 8.0f, at.y + kSize + 5.0f}, IM_COL32(0, 0, 0, 170),
+                         4.0f);
+      list.AddText(ImGui::GetFont(), kSize, at, IM_COL32(255, 255, 255, 255), text);
     };
   }
   p.secondStart = p.clock.now();

@@ -21,6 +21,8 @@ namespace hw::render {
 struct WindowOptions {
   int width = 1280;                 // pixels
   int height = 720;                 // pixels
+  int minWidth = 800;               // pixels: a player cannot resize it smaller, where text stops being readable
+  int minHeight = 480;
   bool fullscreen = false;          // F11 toggles
   bool mute = false;                // no device opened; the mixer keeps time silently
   float masterVolume = 1.0f;        // 0 ... 1

@@ -136,5 +136,50 @@ TEST_F(Replay, AWindowRecordingReplayedHeadlessReachesTheSameGame) {
   EXPECT_EQ(s1.out, s2.out);
 }
 
+// --replay plays a recording in the window, as the headless replay runs it, with its frame
+// number shown; the frames it steps are the recording's.
+TEST_F(Replay, AWindowReplayRunsTheRecordingAsHeadlessDoes) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
+  std::ofstream rec(file("wave.input"));
+  rec << "seed 1\nscene Gameplay\n0 delta 0.016667\n100 delta 0.05\n110 delta 0.016667\n400 end\n"
+      << testing::fileText(kContent / "demo" / "rope_demo.input");
+  rec.close();
+  const testing::ProcessEnd window =
+      game({"--replay", file("wave.input").string(), "--mute", "--frames", "240", "--screenshot",
+            file("replay.png").string(), "--at-frame", "240", "--trace", file("window.jsonl").string(), "--data-dir",
+            file("d1").string()});
+  if (window.err.find("no window could be opened") != std::string::npos) GTEST_SKIP() << window.err;
+  ASSERT_EQ(window.exitCode, 0) << window.err;
+  EXPECT_TRUE(fs::exists(file("replay.png")));
+  const testing::ProcessEnd headless = game({"--headless", "--input", file("wave.input").string(), "--frames", "240",
+                                             "--trace", file("headless.jsonl").string(), "--data-dir",
+                                             file("d2").string()});
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  const std::vector<std::string> lines = worldLines(file("window.jsonl"));
+  EXPECT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines, worldLines(file("headless.jsonl")));
+}
+
+// F3's figures go to the trace once a second with --trace-frames: the phases and the counts.
+TEST_F(Replay, TraceFramesWritesThePhasesAndCountsOnceASecond) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
+  const testing::ProcessEnd window = game({"--scene", "Gameplay", "--mute", "--frames", "150", "--trace-frames",
+                                           "--trace", file("window.jsonl").string(), "--data-dir", file("d").string()});
+  if (window.err.find("no window could be opened") != std::string::npos) GTEST_SKIP() << window.err;
+  ASSERT_EQ(window.exitCode, 0) << window.err;
+  const auto stats = testing::eventsWhere(testing::readTrace(file("window.jsonl")), "frame_stats");
+  ASSERT_GE(stats.size(), 1u);
+  for (const nlohmann::json& e : stats) {
+    for (const char* phase : {"input_ms", "game_ms", "render_ms", "ui_ms", "present_ms"})
+      EXPECT_GE(e.value(phase, -1.0), 0.0) << phase << " in " << e.dump();
+    EXPECT_GT(e.value("render_ms", 0.0), 0.0) << e.dump();
+    EXPECT_GT(e.value("objects", 0), 100) << "the city's objects";
+    EXPECT_GT(e.value("bodies", 0), 10);
+    EXPECT_GT(e.value("agents", 0), 10) << "the crowd";
+    EXPECT_GT(e.value("draw_calls", 0), 0);
+    EXPECT_GT(e.value("frames", 0), 0);
+  }
+}
+
 }  // namespace
 }  // namespace hw

@@ -19,8 +19,8 @@ std::string exact(float value) {
 // A key as the script reader takes it back: its name when that is a plain word or character,
 // else its code in two or more digits (one digit would be the digit key, '#' a comment).
 std::string keyWord(int code) {
-  const std::string name = keyName(code);
-  const bool plain = !name.empty() && name.find_first_of("#") == std::string::npos && keyCodeFromName(name) == code;
+  std::string name = keyName(code);
+  const bool plain = !name.empty() && name.find('#') == std::string::npos && keyCodeFromName(name) == code;
   if (plain) return name;
   char text[8];
   std::snprintf(text, sizeof text, "%02d", code);
