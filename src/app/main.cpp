@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
   if (atFrameGiven && !o.screenshot) return refuse("--at-frame names the frame of --screenshot, and no --screenshot was given");
   if (o.record && o.headless)
     return refuse("--record writes what a player does in the window; a headless run's input is already a script");
+  if (o.traceFrames && o.headless)
+    return refuse("--trace-frames times the window's frames (input, game, render, UI); a headless run draws none");
+  if (o.traceFrames && !o.trace) return refuse("--trace-frames writes to the trace; give it --trace FILE");
   if (o.replay && o.headless) return refuse("--replay plays a recording in the window; headless, give it as --input");
   if (o.replay && !o.inputScript) o.inputScript = o.replay;
   else if (o.replay) return refuse("--replay plays its own recording, so it cannot go with --input");
