@@ -8,6 +8,7 @@
 #include "platform/store/data_dir.h"
 #include "platform/ui/ui_service.h"
 #include "app/escape_keys.h"
+#include "app/number_options.h"
 #include "game/game_classes.h"
 
 #include <date/date.h>
@@ -94,7 +95,17 @@ bool Game::init() {
     const input::InputScript::RunSettings& given = script->settings();
     if (!options_.seed) options_.seed = given.seed;
     if (!options_.clock) options_.clock = given.clock;
-    if (!options_.scene) options_.scene = given.scene;
+    if (!options_.scene && given.scene) {
+      const std::vector<std::string> known = sceneNames(options_.contentDir);
+      if (std::find(known.begin(), known.end(), *given.scene) == known.end()) {
+        std::string list;
+        for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+        std::cerr << "hornwild: " << options_.inputScript->string() << ": the recording starts on the scene '"
+                  << shortened(*given.scene) << "', which this game does not have; the scenes are " << list << "\n";
+        return false;
+      }
+      options_.scene = given.scene;
+    }
   }
   if (options_.record && !options_.clock) options_.clock = clockNow();  // a replay sees the same calendar
 

@@ -78,6 +78,9 @@ class Replay : public ::testing::Test {
   testing::TempDir dir{"hornwild-replay"};
 };
 
+// Runs that open the window (scripts/test runs them apart under the sanitizers).
+class WindowReplay : public Replay {};
+
 // The police-wave demo as a recording: its header fixes seed, clock and scene, and its frame
 // lengths vary as a window's do.
 TEST_F(Replay, TwoRunsOfOneRecordingWriteTheSameTrace) {
@@ -113,7 +116,7 @@ TEST_F(Replay, TwoRunsOfOneRecordingWriteTheSameTrace) {
 // A window run (under Xvfb) records what its input layer read with its measured frame lengths;
 // replayed headless it comes to the same coins, crime rate and deaths, the same spawns and
 // destroys and the same saved values.
-TEST_F(Replay, AWindowRecordingReplayedHeadlessReachesTheSameGame) {
+TEST_F(WindowReplay, AWindowRecordingReplayedHeadlessReachesTheSameGame) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
   const testing::ProcessEnd window =
       game({"--scene", "Gameplay", "--mute", "--frames", "700", "--input",
@@ -138,7 +141,7 @@ TEST_F(Replay, AWindowRecordingReplayedHeadlessReachesTheSameGame) {
 
 // --replay plays a recording in the window, as the headless replay runs it, with its frame
 // number shown; the frames it steps are the recording's.
-TEST_F(Replay, AWindowReplayRunsTheRecordingAsHeadlessDoes) {
+TEST_F(WindowReplay, AWindowReplayRunsTheRecordingAsHeadlessDoes) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
   std::ofstream rec(file("wave.input"));
   rec << "seed 1\nscene Gameplay\n0 delta 0.016667\n100 delta 0.05\n110 delta 0.016667\n400 end\n"
@@ -161,7 +164,7 @@ TEST_F(Replay, AWindowReplayRunsTheRecordingAsHeadlessDoes) {
 }
 
 // F3's figures go to the trace once a second with --trace-frames: the phases and the counts.
-TEST_F(Replay, TraceFramesWritesThePhasesAndCountsOnceASecond) {
+TEST_F(WindowReplay, TraceFramesWritesThePhasesAndCountsOnceASecond) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
   const testing::ProcessEnd window = game({"--scene", "Gameplay", "--mute", "--frames", "150", "--trace-frames",
                                            "--trace", file("window.jsonl").string(), "--data-dir", file("d").string()});

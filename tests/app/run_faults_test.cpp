@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,17 @@ TEST_F(RunFaults, EscapeFromAScriptPausesTheGameAndQuitsTheMenu) {
   ASSERT_EQ(quit.size(), 1u);
   EXPECT_EQ(quit[0].value("frame", -1), 119) << "the game does not quit, it pauses";
   EXPECT_LT(quit[0].value("time", 99.0), 35.0 / 60.0) << "paused: the game's time stopped soon after frame 30";
+}
+
+// A recording's header names the scene it starts on; one the game lacks is one line.
+TEST_F(RunFaults, ARecordingOfASceneTheGameLacksIsRefusedInOneLine) {
+  const fs::path rec = script("nope.input", "seed 3\nscene Nope\n0 down w\n");
+  const testing::ProcessEnd end = game({"--headless", "--input", rec.string(), "--data-dir", file("d").string()});
+  EXPECT_EQ(end.exitCode, 1);
+  EXPECT_TRUE(end.err.starts_with("hornwild: " + rec.string() + ": the recording starts on the scene 'Nope', which "
+                                   "this game does not have; the scenes are Gameplay, LoadingScene, MainMenu"))
+      << end.err;
+  EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
 }
 
 // A full disk under the trace: said once, the trace ends on a whole line, and the run's exit
