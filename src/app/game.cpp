@@ -182,6 +182,7 @@ int Game::runHeadless() {
   // A run asks for its frame length: the stall cap of a window's measured frames is not for it.
   auto& clock = runtime_->clock();
   if (options_.delta) clock.maximumDeltaTime = std::max(clock.maximumDeltaTime, *options_.delta);
+  else if (script_) clock.maximumDeltaTime = std::max(clock.maximumDeltaTime, script_->script().longestDelta());
   ui::UiService* ui = runtime_->service<ui::UiService>();
   for (long long i = 0; i < frames && !runtime_->quitRequested(); ++i) {
     const std::optional<float> recorded = scriptedDelta();

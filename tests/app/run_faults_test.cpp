@@ -49,6 +49,13 @@ TEST_F(RunFaults, AHeadlessRunStepsTheDeltaItWasGiven) {
     ASSERT_EQ(quit.size(), 1u);
     EXPECT_NEAR(quit[0].value("time", 0.0), 4 * std::stod(delta), 1e-5) << "four frames of the given length";
   }
+  const fs::path slow = script("slow.input", "0 delta 0.75\n4 end\n");
+  const testing::ProcessEnd end = game({"--headless", "--scene", "MainMenu", "--input", slow.string(), "--trace",
+                                        file("trace.jsonl").string(), "--data-dir", file("d").string()});
+  ASSERT_EQ(end.exitCode, 0) << end.err;
+  const auto quit = testing::eventsWhere(trace(), "application_quit");
+  ASSERT_EQ(quit.size(), 1u);
+  EXPECT_NEAR(quit[0].value("time", 0.0), 3.0, 1e-5) << "a script's frame lengths are run as given too";
 }
 
 // Escape from a script does what the keyboard's does: it pauses Gameplay (the HUD's pause

@@ -148,6 +148,7 @@ std::string parseLine(std::string_view line, InputScript::Event& event, std::vec
 }
 
 constexpr long long kMaxScreenSide = 16384;  // pixels, as the window's own limit
+constexpr float kMaxDelta = 1.0f;            // seconds, as --delta's limit
 
 // A header line of a recording ("seed 7", "clock ...", "scene Gameplay"); the message on error.
 std::string parseSetting(const std::vector<std::string_view>& tokens, InputScript::RunSettings& settings) {
@@ -175,6 +176,12 @@ std::optional<float> InputScript::deltaAt(long long frame) const {
                              [](long long f, const auto& d) { return f < d.first; });
   if (it == deltas_.begin()) return std::nullopt;
   return std::prev(it)->second;
+}
+
+float InputScript::longestDelta() const {
+  float longest = 0.0f;
+  for (const auto& d : deltas_) longest = std::max(longest, d.second);
+  return longest;
 }
 
 std::optional<std::pair<int, int>> InputScript::screenAt(long long frame) const {
@@ -209,8 +216,8 @@ InputScript::Result InputScript::parse(std::string_view text, std::string_view f
       message = parseSetting(tokens, script.settings_);
     } else if (frame && command == "delta") {
       std::optional<float> seconds = tokens.size() == 3 ? parseNumber(tokens[2]) : std::nullopt;
-      if (!seconds || *seconds <= 0.0f)
-        message = "'delta' expects the frame's length in seconds, more than 0, e.g. 'delta 0.016667'";
+      if (!seconds || *seconds <= 0.0f || *seconds > kMaxDelta)
+        message = "'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. 'delta 0.016667'";
       else
         script.deltas_.emplace_back(*frame, *seconds);
     } else if (frame && command == "screen") {

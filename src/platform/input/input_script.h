@@ -63,6 +63,8 @@ class InputScript {
   const RunSettings& settings() const { return settings_; }
   /// The frame length the script gives for `frame` (its last `delta` at or before it), if any.
   std::optional<float> deltaAt(long long frame) const;
+  /// The longest frame the script gives, 0 when it gives none.
+  float longestDelta() const;
   /// The screen size in pixels the script gives for `frame` (its last `screen`), if any.
   std::optional<std::pair<int, int>> screenAt(long long frame) const;
   /// The frame of an `end` line: the run it was recorded from had this many frames.

@@ -128,8 +128,12 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       {"0 pointer 10 y", "bad.input:2: 'pointer' expects a number, got 'y'"},
       {"0 pointer 10 20 pressed", "bad.input:2: 'pointer' expects down or up after x y, got 'pressed'"},
       {"0 focus", "bad.input:2: 'focus' expects lost or gained, e.g. 'focus lost'"},
-      {"0 delta 0", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0, e.g. 'delta 0.016667'"},
-      {"0 delta -0.1", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0, e.g. 'delta 0.016667'"},
+      {"0 delta 0", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. "
+                    "'delta 0.016667'"},
+      {"0 delta -0.1", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. "
+                       "'delta 0.016667'"},
+      {"0 delta 1.5", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. "
+                      "'delta 0.016667'"},
       {"0 screen 0 720", "bad.input:2: 'screen' expects a width and a height in pixels, 1 to 16384, e.g. 'screen 1280 720'"},
       {"4 end now", "bad.input:2: 'end' takes nothing after it"},
       {"seed -3", "bad.input:2: 'seed' expects a whole number from 0 to 4294967295, got '-3'"},
