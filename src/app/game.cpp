@@ -8,6 +8,7 @@
 #include "platform/store/data_dir.h"
 #include "platform/ui/ui_service.h"
 #include "app/escape_keys.h"
+#include "app/frame_probe.h"
 #include "app/number_options.h"
 #include "game/game_classes.h"
 
@@ -40,9 +41,9 @@ std::string clockNow() {
   const auto offset = std::chrono::duration_cast<std::chrono::minutes>(device.offsetAt(now));
   const auto local = date::floor<std::chrono::seconds>(device.toLocal(now));
   const long long minutes = offset.count() < 0 ? -offset.count() : offset.count();
-  char zone[24];
-  std::snprintf(zone, sizeof zone, "%c%02lld:%02lld", offset.count() < 0 ? '-' : '+', minutes / 60, minutes % 60);
-  return date::format("%Y-%m-%dT%H:%M:%S", local) + zone;
+  auto twoDigits = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return date::format("%Y-%m-%dT%H:%M:%S", local) + (offset.count() < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" +
+         twoDigits(minutes % 60);
 }
 
 }  // namespace
@@ -113,6 +114,7 @@ bool Game::init() {
   ro.contentDir = options_.contentDir;
   ro.seed = options_.seed.value_or(1);
   runtime_ = std::make_unique<scene::SceneRuntime>(std::move(ro));
+  runtime_->emplaceService<FrameProbeFirst>(marks_);  // before the engine's services, so its hooks come first
   log::info("content: {}", options_.contentDir.string());
   // The trace opens first so that what opening the store reports is in it.
   if (options_.trace) runtime_->trace().open(options_.trace->string());
@@ -138,6 +140,7 @@ bool Game::init() {
     if (options_.hostFile) runtime_->emplaceService<host::HostBridge>(*options_.hostFile);
   }
   game::prepareRuntime(*runtime_);
+  runtime_->emplaceService<FrameProbeLast>(marks_);
 
   if (script) {
     script_ = std::make_unique<input::ScriptedSource>(std::move(*script));

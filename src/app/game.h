@@ -5,6 +5,7 @@
 #include "app/game_options.h"
 #include "platform/input/input_recorder.h"
 #include "platform/input/scripted_source.h"
+#include "platform/log/frame_marks.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/store/settings_store.h"
 
@@ -39,6 +40,8 @@ class Game {
   /// The exit code of a run that ended with `code`: non-zero too when the trace or the
   /// recording lost lines (a full disk), which it says once.
   int finish(int code);
+  /// When the phases of the latest frame ended (probes among the runtime's services).
+  const log::FrameMarks& frameMarks() const { return marks_; }
   /// The recording of --record (to the file) and of the crash capture (in memory).
   input::InputRecorder& recorder() { return *recorder_; }
   /// The quit path: quit hooks, destroy, store written. Safe to call twice.
@@ -54,6 +57,7 @@ class Game {
   std::unique_ptr<scene::SceneRuntime> runtime_;
   std::unique_ptr<input::ScriptedSource> script_;
   std::unique_ptr<input::InputRecorder> recorder_;
+  log::FrameMarks marks_;
   bool recordingFailed_ = false;
   bool traceFailed_ = false;
 };

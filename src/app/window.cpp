@@ -31,6 +31,7 @@ int runWindow(Game& game) {
   w.afterFrame = [&game] { game.afterFrame(); };
   w.recorder = &game.recorder();
   w.traceFrames = o.traceFrames;
+  w.marks = &game.frameMarks();
   if (o.replay) {
     w.replay = true;
     w.replayDelta = [&game] { return game.scriptedDelta(); };

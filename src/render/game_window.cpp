@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 #include "platform/input/input_recorder.h"
 #include "platform/input/key_codes.h"
+#include "platform/log/frame_marks.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics_world.h"
@@ -133,9 +134,9 @@ class WindowDrawer final : public scene::FrameDrawer {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    const Uint64 start = SDL_GetPerformanceCounter();
+    drawStart = log::FrameMarks::Clock::now();
     renderer_.draw(runtime, drawableWidth_, drawableHeight_);
-    const Uint64 drawn = SDL_GetPerformanceCounter();
+    const auto drawn = log::FrameMarks::Clock::now();
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     drawUi(list, runtime, ui_);
     drawTouchControls(list, touch_);
@@ -145,9 +146,9 @@ class WindowDrawer final : public scene::FrameDrawer {
     if (overlay) overlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    const double tick = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-    renderMs = static_cast<double>(drawn - start) * tick;
-    uiMs = static_cast<double>(SDL_GetPerformanceCounter() - drawn) * tick;
+    drawEnd = log::FrameMarks::Clock::now();
+    renderMs = std::chrono::duration<double, std::milli>(drawn - drawStart).count();
+    uiMs = std::chrono::duration<double, std::milli>(drawEnd - drawn).count();
     ++draws;
   }
 
@@ -155,6 +156,7 @@ class WindowDrawer final : public scene::FrameDrawer {
   double renderMs = 0.0;          // the last draw's scene, milliseconds
   double uiMs = 0.0;              // ... and its UI, labels and panels
   long long draws = 0;
+  log::FrameMarks::Clock::time_point drawStart, drawEnd;
 
  private:
   Renderer& renderer_;
@@ -186,13 +188,16 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-/// The frame's phases in milliseconds, as far as the window loop can time them: what happens
-/// inside the runtime's frame apart from drawing (behaviours, physics, navigation, animation)
-/// is one figure, "game", until the runtime times its own phases.
+/// The frame's phases in milliseconds, from the window loop and the probes among the runtime's
+/// services (log::FrameMarks): "behaviours" holds every behaviour hook (animation among them)
+/// and what runs between frames (delayed calls, destroys).
 struct FramePhases {
-  static constexpr int kCount = 5;
-  static constexpr std::array<const char*, kCount> kNames{"input", "game", "render", "ui", "present"};
+  enum Phase { Input, Behaviours, Physics, Navigation, Render, Ui, Present };
+  static constexpr int kCount = 7;
+  static constexpr std::array<const char*, kCount> kNames{"input",  "behaviours", "physics", "navigation",
+                                                          "render", "ui",         "present"};
   std::array<double, kCount> ms{};
+  double& operator[](Phase p) { return ms[static_cast<size_t>(p)]; }
 };
 
 /// The last seconds of phases for the F3 overlay's moving graph.
@@ -223,6 +228,26 @@ struct FrameCounts {
   size_t objects = 0, bodies = 0, agents = 0;
   int drawCalls = 0;
 };
+
+/// Adds one runtime frame (from `start` to `end`, drawn or not) to the phases.
+void addRuntimePhases(FramePhases& phases, log::FrameMarks::Clock::time_point start,
+                      log::FrameMarks::Clock::time_point end, bool drawn, const WindowDrawer& d,
+                      const log::FrameMarks* m) {
+  auto ms = [](auto from, auto to) { return std::max(0.0, std::chrono::duration<double, std::milli>(to - from).count()); };
+  // The draw itself is counted apart (render, UI); the rest of the frame is the runtime's.
+  const double drawMs = drawn ? ms(d.drawStart, d.drawEnd) : 0.0;
+  const bool marked = m && m->inputDone >= start && m->inputDone <= end;
+  if (!marked) {
+    phases[FramePhases::Behaviours] += std::max(0.0, ms(start, end) - drawMs);
+    return;
+  }
+  phases[FramePhases::Input] += ms(start, m->inputDone);
+  phases[FramePhases::Navigation] += ms(m->inputDone, m->servicesDone);
+  phases[FramePhases::Physics] += m->physicsMs;
+  const auto behavioursEnd = drawn ? d.drawStart : end;
+  phases[FramePhases::Behaviours] +=
+      m->physicsHooksMs + ms(m->physicsDone, behavioursEnd) + (drawn ? ms(d.drawEnd, end) : 0.0);
+}
 
 FrameCounts countFrame(const scene::SceneRuntime& runtime, const Renderer& renderer) {
   FrameCounts c;
@@ -256,7 +281,7 @@ void drawFrameOverlay(const PhaseHistory& history, const FramePhases& last, cons
                   last.ms[static_cast<size_t>(i)], static_cast<double>(avg));
       ImGui::PopID();
     }
-    ImGui::TextDisabled("game: behaviours, physics, navigation and animation, one figure for now");
+    ImGui::TextDisabled("behaviours: every hook, animation among them, and what runs between frames");
   }
   ImGui::End();
 }
@@ -456,13 +481,16 @@ bool GameWindow::frame() {
     p.replayStep = false;
   }
   const long long drawsBefore = p.drawer->draws;
-  double gameMs = 0.0;
+  FramePhases phases;
+  phases[FramePhases::Input] = (eventsDone - frameStart) * 1000.0;
   bool more = true;
   for (int i = 0; i < steps && more; ++i) {
     const float step = options_.replay && options_.replayDelta ? options_.replayDelta().value_or(1.0f / 60.0f) : delta;
-    const double runStart = p.clock.now();
+    const auto runStart = log::FrameMarks::Clock::now();
+    const long long drawsThen = p.drawer->draws;
     runtime_.runFrame(step);
-    gameMs += (p.clock.now() - runStart) * 1000.0;
+    addRuntimePhases(phases, runStart, log::FrameMarks::Clock::now(), p.drawer->draws > drawsThen, *p.drawer,
+                     options_.marks);
     ++p.frame;
     if (options_.afterFrame) options_.afterFrame();
     // The keyboard's or a script's: through the input layer, as every key the game reacts to.
@@ -477,7 +505,8 @@ bool GameWindow::frame() {
     if (options_.screenshot && p.frame == options_.screenshotFrame) break;
   }
   if (p.drawer->draws == drawsBefore && more) p.drawer->draw(runtime_);  // a paused replay still shows its frame
-  const double drawMs = p.drawer->renderMs + p.drawer->uiMs;
+  phases[FramePhases::Render] = p.drawer->renderMs;
+  phases[FramePhases::Ui] = p.drawer->uiMs;
 
   if (options_.screenshot && p.frame == options_.screenshotFrame) {
     std::string error;
@@ -494,8 +523,8 @@ bool GameWindow::frame() {
   const double frameEnd = p.clock.now();
   p.frameMs.push_back((frameEnd - frameStart) * 1000.0);
 
-  p.lastPhases.ms = {(eventsDone - frameStart) * 1000.0, std::max(0.0, gameMs - drawMs), p.drawer->renderMs,
-                     p.drawer->uiMs, (frameEnd - presentStart) * 1000.0};
+  phases[FramePhases::Present] = (frameEnd - presentStart) * 1000.0;
+  p.lastPhases = phases;
   p.phases.push(p.lastPhases);
   if (p.overlayShown || options_.traceFrames) p.lastCounts = countFrame(runtime_, p.renderer);
   if (options_.traceFrames) {

@@ -15,6 +15,9 @@ class SceneRuntime;
 namespace hw::input {
 class InputRecorder;
 }
+namespace hw::log {
+struct FrameMarks;
+}
 
 namespace hw::render {
 
@@ -41,6 +44,9 @@ struct WindowOptions {
   std::function<std::optional<float>()> replayDelta;  // the recording's length of the next frame
   std::optional<long long> replayFrames;              // the recording's end
   bool traceFrames = false;                           // phases and counts to the trace once a second
+  /// Where the runtime's phases ended in the latest frame; without it the runtime's frame is
+  /// one figure ("behaviours"). Not owned.
+  const log::FrameMarks* marks = nullptr;
 };
 
 struct WindowRun {
