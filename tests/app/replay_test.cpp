@@ -81,36 +81,52 @@ class Replay : public ::testing::Test {
 // Runs that open the window (scripts/test runs them apart under the sanitizers).
 class WindowReplay : public Replay {};
 
-// The police-wave demo as a recording: its header fixes seed, clock and scene, and its frame
-// lengths vary as a window's do.
+// Recordings of two demos, their headers fixing seed and clock and their frame lengths varying
+// as a window's do: the police wave in the city (traffic, kills, the wave), and a whole game
+// from the menu through the loading screen to the goat's death and home.
 TEST_F(Replay, TwoRunsOfOneRecordingWriteTheSameTrace) {
-  std::ofstream rec(file("wave.input"));
-  rec << "seed 1\nclock 2024-03-06T10:00:00+08:00\nscene Gameplay\n"
-      << "0 delta 0.016667\n300 delta 0.0213\n301 delta 0.015\n302 delta 0.016667\n2400 end\n"
-      << testing::fileText(kContent / "demo" / "police_wave.input");
-  rec.close();
-  std::string traces[2];
-  for (int run = 0; run < 2; ++run) {
-    const fs::path trace = file("run" + std::to_string(run) + ".jsonl");
-    const testing::ProcessEnd end = game({"--headless", "--input", file("wave.input").string(), "--trace",
-                                          trace.string(), "--data-dir", file("data" + std::to_string(run)).string()});
-    ASSERT_EQ(end.exitCode, 0) << end.err;
-    traces[run] = normalTrace(trace);
-    if (run == 0) {
-      const Outcome o = outcomeOf(trace);
+  const struct {
+    const char* demo;
+    const char* header;  // scene (or none: the build's first) and length
+  } rows[] = {{"police_wave.input", "scene Gameplay\n2400 end\n"}, {"full_game.input", "520 end\n"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.demo);
+    const fs::path recording = file(std::string("rec-") + row.demo);
+    std::ofstream rec(recording);
+    rec << "seed 1\nclock 2024-03-06T10:00:00+08:00\n" << row.header
+        << "0 delta 0.016667\n300 delta 0.0213\n301 delta 0.015\n302 delta 0.016667\n"
+        << testing::fileText(kContent / "demo" / row.demo);
+    rec.close();
+    std::string traces[2];
+    for (int run = 0; run < 2; ++run) {
+      const fs::path trace = file("run" + std::to_string(run) + ".jsonl");
+      const fs::path data = file(std::string(row.demo) + std::to_string(run));
+      const testing::ProcessEnd end = game({"--headless", "--input", recording.string(), "--trace", trace.string(),
+                                            "--data-dir", data.string()});
+      ASSERT_EQ(end.exitCode, 0) << end.err;
+      traces[run] = normalTrace(trace);
+    }
+    ASSERT_FALSE(traces[0].empty());
+    EXPECT_TRUE(traces[0] == traces[1]) << "the two traces differ";
+
+    // What the runs went through, so the sameness means something.
+    const std::vector<nlohmann::json> events = testing::readTrace(file("run0.jsonl"));
+    const Outcome o = outcomeOf(file("run0.jsonl"));
+    EXPECT_FALSE(testing::eventsWhere(events, "object_spawned", "from", "Car").empty()) << "traffic";
+    if (std::string(row.demo) == "police_wave.input") {
       EXPECT_GE(o.wave, 1u) << "the recording brings the police wave";
-      EXPECT_GE(o.deaths, 1u) << "and someone dies";
+      EXPECT_GE(o.deaths, 1u) << "and people die";
       EXPECT_GT(o.crime, 0.0);
-      size_t cars = 0;
-      for (const auto& e : testing::eventsWhere(testing::readTrace(trace), "object_spawned", "from", "Car")) cars += e.is_object();
-      EXPECT_GE(cars, 1u) << "with traffic";
-      const auto quit = testing::eventsWhere(testing::readTrace(trace), "application_quit");
+      const auto quit = testing::eventsWhere(events, "application_quit");
       ASSERT_EQ(quit.size(), 1u);
       EXPECT_EQ(quit[0].value("frame", -1), 2399) << "the run is as long as the recording's end";
+    } else {
+      EXPECT_EQ(testing::eventsWhere(events, "scene_loaded").size(), 4u) << "menu, loading, city, menu";
+      bool died = false;
+      for (const nlohmann::json& e : testing::eventsWhere(events, "goat")) died = died || e.value("life", 1.0) <= 0.0;
+      EXPECT_TRUE(died) << "the goat's life ran out";
     }
   }
-  ASSERT_FALSE(traces[0].empty());
-  EXPECT_TRUE(traces[0] == traces[1]) << "the two traces differ";
 }
 
 // A window run (under Xvfb) records what its input layer read with its measured frame lengths;
