@@ -1,6 +1,7 @@
 // hornwild: the game. A window by default; --headless runs scenes without one (tests, demos,
 // benchmarks); `hornwild settings ...` reads and writes the saved settings.
 
+#include "app/crash_capture.h"
 #include "app/game.h"
 #include "app/number_options.h"
 #include "app/settings_command.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -19,6 +21,9 @@ namespace {
 
 constexpr long long kMaxFrames = 1'000'000'000'000;  // an endless run in practice: centuries at 60 fps
 constexpr long long kMaxScreenshotFrame = 1'000'000'000;
+constexpr double kMaxDelta = 1.0;  // seconds: a longer step is no frame of this game (and what the physics can take)
+using hw::app::kMinWindowHeight;
+using hw::app::kMinWindowWidth;
 constexpr int kUsageError = 2;
 
 int refuse(const std::string& why) {
@@ -55,28 +60,37 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("hornwild ") + HW_VERSION);
   app.footer("Subcommand: hornwild settings list|get KEY|set KEY VALUE [--data-dir DIR]");
   std::string scene, input, trace, dataDir, content, screenshot;
-  std::string clock, settingsFile, hostFile;
-  long long frames = -1;
-  float delta = -1.0f;
+  std::string clock, settingsFile, hostFile, record, replay;
+  long long frames = -1, seed = -1, crashAtFrame = -1;
+  bool atFrameGiven = false;
+  double delta = -1.0;
   int fps = -1;
   using hw::app::decimalNumber;
   using hw::app::wholeNumber;
   app.add_flag("--headless", o.headless, "run without a window");
   app.add_option("--scene", scene, "first scene (default: build index 0)");
   app.add_option("--frames", frames, "stop after N frames")->check(wholeNumber(0, kMaxFrames));
-  app.add_option("--delta", delta, "fixed frame time in seconds")->check(decimalNumber(0.0001, 1.0));
+  app.add_option("--delta", delta, "fixed frame time in seconds, at most 1")->check(hw::app::positiveSeconds(kMaxDelta));
   app.add_option("--fps", fps, "frame-rate cap of the window (default 60)")->check(wholeNumber(10, 1000));
   app.add_option("--input", input, "input script to play")->check(CLI::ExistingFile);
   app.add_option("--trace", trace, "write a JSON-lines trace of the run");
   app.add_option("--data-dir", dataDir, "settings folder (default: $XDG_DATA_HOME/hornwild)");
   app.add_option("--content", content, "content folder (default: found beside the executable)");
-  app.add_option("--seed", o.seed, "random seed")->check(wholeNumber(0, std::numeric_limits<uint32_t>::max()));
-  app.add_option("--width", o.width, "window width")->check(wholeNumber(160, 16384));
-  app.add_option("--height", o.height, "window height")->check(wholeNumber(120, 16384));
+  app.add_option("--seed", seed, "random seed (default 1, or the one of a replayed recording)")->check(wholeNumber(0, std::numeric_limits<uint32_t>::max()));
+  app.add_option("--width", o.width, "window width")->check(wholeNumber(kMinWindowWidth, 16384));
+  app.add_option("--height", o.height, "window height")->check(wholeNumber(kMinWindowHeight, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
   app.add_flag("--mute", o.mute, "no sound");
   app.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
-  app.add_option("--at-frame", o.screenshotFrame, "frame of the screenshot")->check(wholeNumber(1, kMaxScreenshotFrame));
+  app.add_option("--at-frame", o.screenshotFrame, "frame of the screenshot")
+      ->check(wholeNumber(1, kMaxScreenshotFrame))
+      ->each([&atFrameGiven](const std::string&) { atFrameGiven = true; });
+  app.add_option("--record", record, "write the run's input as a recording that --headless --input replays");
+  app.add_option("--replay", replay, "play a recording in the window (Space pause, . step, 1 2 3 speed)")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--trace-frames", o.traceFrames, "frame phases and counts to the trace once a second");
+  app.add_option("--crash-at-frame", crashAtFrame, "test only: crash before frame N")
+      ->check(wholeNumber(0, kMaxFrames));
   app.add_option("--clock", clock, "device clock and zone for the run, e.g. 2024-03-06T10:00:00+08:00");
   app.add_option("--settings", settingsFile, "game settings (addresses, endpoints) in place of content/settings.json")
       ->check(CLI::ExistingFile);
@@ -90,8 +104,12 @@ int main(int argc, char** argv) {
   }
 
   if (!scene.empty()) o.scene = scene;
+  if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
+  if (crashAtFrame >= 0) o.crashAtFrame = crashAtFrame;
+  if (!record.empty()) o.record = record;
+  if (!replay.empty()) o.replay = replay;
   if (frames >= 0) o.frames = frames;
-  if (delta > 0.0f) o.delta = delta;
+  if (delta > 0.0) o.delta = static_cast<float>(delta);
   if (fps > 0) o.fps = fps;
   if (!input.empty()) o.inputScript = input;
   if (!trace.empty()) o.trace = trace;
@@ -112,6 +130,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (o.scene && !(o.scene->size() > 5 && o.scene->ends_with(".json"))) {
+    const std::vector<std::string> known = hw::app::sceneNames(o.contentDir);
+    if (std::find(known.begin(), known.end(), *o.scene) == known.end()) {
+      std::string list;
+      for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+      return refuse("--scene '" + hw::app::shortened(*o.scene) + "' is not a scene of this game; the scenes are " + list);
+    }
+  }
+
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 #ifdef HW_HAVE_RENDER
   const bool windowBuild = true;
@@ -123,6 +150,19 @@ int main(int argc, char** argv) {
   if (o.screenshot && !display)
     return refuse("--screenshot needs a window, and no display was found (set DISPLAY or run under xvfb-run)");
   if (o.fps && o.headless) return refuse("--fps paces the window; a headless run steps --delta seconds a frame");
+  if (atFrameGiven && !o.screenshot) return refuse("--at-frame names the frame of --screenshot, and no --screenshot was given");
+  if (o.record && o.headless)
+    return refuse("--record writes what a player does in the window; a headless run's input is already a script");
+  if (o.traceFrames && o.headless)
+    return refuse("--trace-frames times the window's frames (input, game, render, UI); a headless run draws none");
+  if (o.traceFrames && !o.trace) return refuse("--trace-frames writes to the trace; give it --trace FILE");
+  if (o.replay && o.headless) return refuse("--replay plays a recording in the window; headless, give it as --input");
+  if (o.replay && !o.inputScript) o.inputScript = o.replay;
+  else if (o.replay) return refuse("--replay plays its own recording, so it cannot go with --input");
+  if (o.record) {
+    std::ofstream probe(*o.record, std::ios::app);
+    if (!probe) return refuse("cannot write the recording to '" + o.record->string() + "' (" + std::strerror(errno) + ")");
+  }
   if (o.trace) {
     // Checked before anything runs: a trace asked for and silently missing is a lost bug report.
     std::ofstream probe(*o.trace, std::ios::app);
@@ -139,7 +179,20 @@ int main(int argc, char** argv) {
   }
 
   hw::app::Game game(o);
+  hw::app::CrashContext crash;
+  crash.recording = [&game] { return game.crashRecording(); };
+  crash.frame = [&game] { return game.currentFrame(); };
+  crash.firstFrame = [&game] { return game.crashRecordingFirstFrame(); };
+  crash.version = HW_VERSION;
+  crash.seed = o.seed.value_or(1);
+  for (int i = 0; i < argc; ++i) crash.commandLine += (i ? " " : "") + hw::app::shortened(argv[i], 200);
+  crash.crashAtFrame = o.crashAtFrame;
+  hw::app::installCrashCapture(&crash);
+  struct Uninstall {
+    ~Uninstall() { hw::app::uninstallCrashCapture(); }
+  } uninstall;
   if (!game.init()) return 1;
-  if (o.headless) return game.runHeadless();
-  return hw::app::runWindow(game);
+  crash.seed = game.options().seed.value_or(1);
+  if (o.headless) return game.finish(game.runHeadless());
+  return game.finish(hw::app::runWindow(game));
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace hw::app {
@@ -57,6 +58,32 @@ std::string checkDecimalNumber(std::string_view text, double min, double max) {
   if (ec == std::errc::result_out_of_range || value < min || value > max)
     return quoted(text) + " is out of range; " + range;
   return {};
+}
+
+std::string checkPositiveSeconds(std::string_view text, double max) {
+  const std::string range = "give a number of seconds more than 0 and at most " + plain(max);
+  const std::string shown = shortened(text);
+  const std::string_view digits = withoutPlus(text);
+  double value = 0.0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const bool whole = !digits.empty() && end == digits.data() + digits.size();
+  if (ec == std::errc::invalid_argument || !whole) return quoted(std::string_view(shown)) + " is not a number; " + range;
+  if (ec == std::errc() && !std::isfinite(value)) return quoted(text) + " is not a finite number; " + range;
+  if (value > 0.0 && value < static_cast<double>(std::numeric_limits<float>::min()))
+    return quoted(std::string_view(shown)) + " is too short for the game's clock (seconds in floats); " + range;
+  if (ec == std::errc::result_out_of_range || value <= 0.0 || value > max)
+    return quoted(std::string_view(shown)) + " is out of range; " + range;
+  return {};
+}
+
+std::string shortened(std::string_view text, size_t max) {
+  if (text.size() <= max) return std::string(text);
+  return std::string(text.substr(0, max)) + "...";
+}
+
+CLI::Validator positiveSeconds(double max) {
+  return CLI::Validator([max](std::string& text) { return checkPositiveSeconds(text, max); },
+                        "(0 - " + plain(max) + "]");
 }
 
 CLI::Validator wholeNumber(long long min, long long max) {

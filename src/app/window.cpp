@@ -18,6 +18,8 @@ int runWindow(Game& game) {
   render::WindowOptions w;
   w.width = o.width;
   w.height = o.height;
+  w.minWidth = kMinWindowWidth;
+  w.minHeight = kMinWindowHeight;
   w.fullscreen = o.fullscreen;
   w.mute = o.mute;
   w.delta = o.delta;
@@ -26,6 +28,20 @@ int runWindow(Game& game) {
   w.frames = o.frames;
   w.screenshot = o.screenshot;
   w.screenshotFrame = o.screenshotFrame;
+  w.afterFrame = [&game] { game.afterFrame(); };
+  w.recorder = &game.recorder();
+  w.traceFrames = o.traceFrames;
+  w.marks = &game.frameMarks();
+  if (o.replay) {
+    w.replay = true;
+    w.replayDelta = [&game] { return game.scriptedDelta(); };
+    w.replayFrames = game.scriptedFrames();
+    // The recording's window size, so its pointer lands on the same buttons.
+    if (const auto screen = game.scriptedScreen()) {
+      w.width = screen->first;
+      w.height = screen->second;
+    }
+  }
   // A player at a window gets the browser; scripted screenshot runs only record the call.
   auto& urls = *game.runtime().service<host::UrlOpener>();
   urls.setLaunchBrowser(!o.screenshot);

@@ -138,7 +138,11 @@ void DesktopInput::handleEvent(const SDL_Event& e, math::Vec2 windowSize) {
     case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseAll();
+        focusLost_ = reportFocus_;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusGained_ = reportFocus_;
       break;
     default: break;
   }
@@ -188,6 +192,9 @@ void DesktopInput::poll(long long, input::InputFrame& frame) {
 
   if (pointerKnown_) frame.reportPointer(pointer_, gamePointer_.has_value() || pointerTapped_);
   pointerTapped_ = false;
+  frame.focusLost = frame.focusLost || focusLost_;
+  frame.focusGained = frame.focusGained || focusGained_;
+  focusLost_ = focusGained_ = false;
 }
 
 }  // namespace hw::render

@@ -31,6 +31,9 @@ class DesktopInput final : public input::InputSource {
   void handleEvent(const SDL_Event& event, math::Vec2 windowSize);
   /// Lets go of every key, button and pointer (the window lost focus).
   void releaseAll();
+  /// Whether focus changes reach the game (the input layer's focus lost / gained): a player's
+  /// run, not a scripted window run that is never paused.
+  void setReportFocus(bool report) { reportFocus_ = report; }
 
   void poll(long long frameNumber, input::InputFrame& frame) override;
   /// Turns a pressed key's code into the game's (the player's key map); -1 ignores the key.
@@ -62,6 +65,9 @@ class DesktopInput final : public input::InputSource {
   bool lookHeld_ = false;           // right mouse button: mouse look
   math::Vec2 lookDelta_{0.0f};      // pixels since the last poll
   std::vector<SDL_GameController*> controllers_;
+  bool reportFocus_ = true;
+  bool focusLost_ = false;    // since the last poll
+  bool focusGained_ = false;
 };
 
 }  // namespace hw::render

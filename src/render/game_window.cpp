@@ -1,8 +1,12 @@
 #include "render/game_window.h"
 
 #include "platform/audio/audio.h"
+#include "platform/input/input_recorder.h"
 #include "platform/input/key_codes.h"
+#include "platform/log/frame_marks.h"
 #include "platform/log/log.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/scene_runtime.h"
 #include "platform/ui/ui_service.h"
 #include "render/audio_device.h"
@@ -20,8 +24,11 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <cstdlib>
 #include <memory>
@@ -62,6 +69,7 @@ class WindowSystem {
       error = std::string("SDL could not open a window: ") + SDL_GetError();
       return false;
     }
+    SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
@@ -126,7 +134,9 @@ class WindowDrawer final : public scene::FrameDrawer {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    drawStart = log::FrameMarks::Clock::now();
     renderer_.draw(runtime, drawableWidth_, drawableHeight_);
+    const auto drawn = log::FrameMarks::Clock::now();
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     drawUi(list, runtime, ui_);
     drawTouchControls(list, touch_);
@@ -136,9 +146,17 @@ class WindowDrawer final : public scene::FrameDrawer {
     if (overlay) overlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drawEnd = log::FrameMarks::Clock::now();
+    renderMs = std::chrono::duration<double, std::milli>(drawn - drawStart).count();
+    uiMs = std::chrono::duration<double, std::milli>(drawEnd - drawn).count();
+    ++draws;
   }
 
   std::function<void()> overlay;  // desktop panels drawn over everything
+  double renderMs = 0.0;          // the last draw's scene, milliseconds
+  double uiMs = 0.0;              // ... and its UI, labels and panels
+  long long draws = 0;
+  log::FrameMarks::Clock::time_point drawStart, drawEnd;
 
  private:
   Renderer& renderer_;
@@ -170,6 +188,104 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+/// The frame's phases in milliseconds, from the window loop and the probes among the runtime's
+/// services (log::FrameMarks): "behaviours" holds every behaviour hook (animation among them)
+/// and what runs between frames (delayed calls, destroys).
+struct FramePhases {
+  enum Phase { Input, Behaviours, Physics, Navigation, Render, Ui, Present };
+  static constexpr int kCount = 7;
+  static constexpr std::array<const char*, kCount> kNames{"input",  "behaviours", "physics", "navigation",
+                                                          "render", "ui",         "present"};
+  std::array<double, kCount> ms{};
+  double& operator[](Phase p) { return ms[static_cast<size_t>(p)]; }
+};
+
+/// The last seconds of phases for the F3 overlay's moving graph.
+class PhaseHistory {
+ public:
+  static constexpr size_t kFrames = 300;  // five seconds at 60 a second
+  void push(const FramePhases& f) {
+    for (int i = 0; i < FramePhases::kCount; ++i) values_[static_cast<size_t>(i)][next_] = static_cast<float>(f.ms[static_cast<size_t>(i)]);
+    next_ = (next_ + 1) % kFrames;
+    filled_ = std::min(filled_ + 1, kFrames);
+  }
+  const float* series(int phase) const { return values_[static_cast<size_t>(phase)].data(); }
+  int offset() const { return static_cast<int>(next_); }
+  float average(int phase) const {
+    if (filled_ == 0) return 0.0f;
+    float sum = 0.0f;
+    for (size_t i = 0; i < filled_; ++i) sum += values_[static_cast<size_t>(phase)][(next_ + kFrames - 1 - i) % kFrames];
+    return sum / static_cast<float>(filled_);
+  }
+
+ private:
+  std::array<std::array<float, kFrames>, FramePhases::kCount> values_{};
+  size_t next_ = 0;
+  size_t filled_ = 0;
+};
+
+struct FrameCounts {
+  size_t objects = 0, bodies = 0, agents = 0;
+  int drawCalls = 0;
+};
+
+/// Adds one runtime frame (from `start` to `end`, drawn or not) to the phases.
+void addRuntimePhases(FramePhases& phases, log::FrameMarks::Clock::time_point start,
+                      log::FrameMarks::Clock::time_point end, bool drawn, const WindowDrawer& d,
+                      const log::FrameMarks* m) {
+  auto ms = [](auto from, auto to) { return std::max(0.0, std::chrono::duration<double, std::milli>(to - from).count()); };
+  // The draw itself is counted apart (render, UI); the rest of the frame is the runtime's.
+  const double drawMs = drawn ? ms(d.drawStart, d.drawEnd) : 0.0;
+  const bool marked = m && m->inputDone >= start && m->inputDone <= end;
+  if (!marked) {
+    phases[FramePhases::Behaviours] += std::max(0.0, ms(start, end) - drawMs);
+    return;
+  }
+  phases[FramePhases::Input] += ms(start, m->inputDone);
+  phases[FramePhases::Navigation] += ms(m->inputDone, m->servicesDone);
+  phases[FramePhases::Physics] += m->physicsMs;
+  const auto behavioursEnd = drawn ? d.drawStart : end;
+  phases[FramePhases::Behaviours] +=
+      m->physicsHooksMs + ms(m->physicsDone, behavioursEnd) + (drawn ? ms(d.drawEnd, end) : 0.0);
+}
+
+FrameCounts countFrame(const scene::SceneRuntime& runtime, const Renderer& renderer) {
+  FrameCounts c;
+  c.objects = runtime.objectCount();
+  if (const auto* physics = runtime.service<physics::PhysicsWorld>()) c.bodies = physics->bodyCount();
+  c.agents = runtime.findComponents<nav::NavAgent>().size();
+  c.drawCalls = renderer.lastFrame().drawCalls;
+  return c;
+}
+
+void drawFrameOverlay(const PhaseHistory& history, const FramePhases& last, const FrameCounts& counts) {
+  const float fontScale = 15.0f / std::max(ImGui::GetFontSize(), 1.0f);
+  ImGui::SetNextWindowPos({10.0f, 40.0f}, ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.75f);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin("Frame (F3)", nullptr, flags)) {
+    // The game's font is loaded large for the HUD; the overlay is small print.
+    ImGui::SetWindowFontScale(fontScale);
+    double total = 0.0;
+    for (double v : last.ms) total += v;
+    ImGui::Text("frame %.2f ms   objects %zu   bodies %zu   agents %zu   draw calls %d", total, counts.objects,
+                counts.bodies, counts.agents, counts.drawCalls);
+    for (int i = 0; i < FramePhases::kCount; ++i) {
+      ImGui::PushID(i);
+      const float avg = history.average(i);
+      ImGui::PlotLines("", history.series(i), static_cast<int>(PhaseHistory::kFrames), history.offset(), nullptr,
+                       0.0f, std::max(3.0f * avg, 1.0f), {300.0f, 26.0f});
+      ImGui::SameLine();
+      ImGui::Text("%-8s %6.2f ms (%.2f over 5 s)", FramePhases::kNames[static_cast<size_t>(i)],
+                  last.ms[static_cast<size_t>(i)], static_cast<double>(avg));
+      ImGui::PopID();
+    }
+    ImGui::TextDisabled("behaviours: every hook, animation among them, and what runs between frames");
+  }
+  ImGui::End();
+}
+
 }  // namespace
 
 struct GameWindow::Parts {
@@ -178,27 +294,43 @@ struct GameWindow::Parts {
         desktop(touch, [this, &runtime](math::Vec2 p) { return ui && ui->buttonAt(runtime, p) != nullptr; }),
         limiter(fps, clock) {}
 
-  /// False when the player asked to leave (Escape, the window closed).
-  bool handleEvents(math::Vec2 windowSize) {
+  /// False when the player asked to leave (the window closed; Escape in a replay). The game's
+  /// own keys (Escape, F-keys) are read from the input layer after the frame.
+  bool handleEvents(math::Vec2 windowSize, bool replay) {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT) quit = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseWhenUnfocused)
-        pauseOnFocusLoss(runtime, *ui);
       if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.takeKey(e.key.keysym.sym)) continue;
       const bool mouse = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
                          e.type == SDL_MOUSEWHEEL;
       if (mouse && ImGui::GetIO().WantCaptureMouse) continue;  // the options panel has the pointer
-      if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-        if (e.key.keysym.sym == SDLK_ESCAPE && pressEscape(runtime, *ui) == EscapeResult::NotHandled) quit = true;
-        if (e.key.keysym.sym == SDLK_F11) system.toggleFullscreen();
+      if (replay) {
+        // The game's input is the recording's; the keyboard drives the player of it.
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0) quit = replayKey(e.key.keysym.sym) || quit;
+        continue;
       }
       desktop.handleEvent(e, windowSize);
     }
     return !quit;
+  }
+
+  /// A key of the replay's player; true for Escape (leave).
+  bool replayKey(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_ESCAPE: return true;
+      case SDLK_SPACE: replayPaused = !replayPaused; break;
+      case SDLK_PERIOD:
+      case SDLK_RIGHT: replayPaused = true; replayStep = true; break;
+      case SDLK_1: replaySpeed = 0.5; break;
+      case SDLK_2: replaySpeed = 1.0; break;
+      case SDLK_3: replaySpeed = 4.0; break;
+      case SDLK_F3: overlayShown = !overlayShown; break;
+      default: break;
+    }
+    return false;
   }
 
   scene::SceneRuntime& runtime;
@@ -218,8 +350,19 @@ struct GameWindow::Parts {
   FrameLimiter limiter;
   double lastFrameStart = 0.0;
 
-  long long frame = 0;
+  long long frame = 0;  // frames of the game run
   double startGameTime = 0.0;
+  bool replayPaused = false;
+  bool replayStep = false;
+  double replaySpeed = 1.0;    // game frames per window frame
+  double replayCredit = 0.0;   // game frames owed at that speed
+  bool overlayShown = false;   // F3
+  PhaseHistory phases;
+  FramePhases lastPhases;
+  FrameCounts lastCounts;
+  FramePhases secondSum;       // for --trace-frames
+  int secondFrames = 0;
+  double secondStart = 0.0;
   std::vector<double> frameMs;
   long long totalDrawCalls = 0;
   size_t lastShapes = 0;
@@ -258,14 +401,36 @@ bool GameWindow::open() {
   }
 
   p.desktop.setKeyMap([&p](int code) { return p.options.options().gameKeyFor(code); });
-  runtime_.input().addSource(&p.desktop);
-  runtime_.input().addSource(&p.touch);
+  p.desktop.setReportFocus(p.pauseWhenUnfocused);
+  if (!options_.replay) {
+    runtime_.input().addSource(&p.desktop);
+    runtime_.input().addSource(&p.touch);
+  }
   p.drawer = std::make_unique<WindowDrawer>(p.renderer, *p.ui, p.touch);
-  p.drawer->overlay = [&p] {
+  p.drawer->overlay = [this, &p] {
     p.options.draw(ui::uiScale(p.ui->screenSize()), [&p](bool full) { p.system.setFullscreen(full); });
+    if (p.overlayShown) drawFrameOverlay(p.phases, p.lastPhases, p.lastCounts);
+    if (replayLabel) replayLabel();
   };
   runtime_.setDrawer(p.drawer.get());
   p.attached = true;
+  if (options_.replay) {
+    const std::optional<long long> end = options_.replayFrames;
+    replayLabel = [&p, end] {
+      char text[128];
+      std::snprintf(text, sizeof text, "replay  frame %lld%s%s  %sx%s", p.frame, end ? " / " : "",
+                    end ? std::to_string(*end).c_str() : "", p.replaySpeed == 0.5 ? "1/2" : p.replaySpeed == 1.0 ? "1" : "4",
+                    p.replayPaused ? "  paused (Space plays, . steps)" : "");
+      ImDrawList& list = *ImGui::GetForegroundDrawList();
+      constexpr float kSize = 20.0f;  // pixels; the game's font is loaded larger for the HUD
+      const float width = ImGui::CalcTextSize(text).x * kSize / std::max(ImGui::GetFontSize(), 1.0f);
+      const ImVec2 at{ImGui::GetIO().DisplaySize.x - width - 110.0f, 14.0f};  // left of the pause button
+      list.AddRectFilled({at.x - 8.0f, at.y - 5.0f}, {at.x + width + 8.0f, at.y + kSize + 5.0f}, IM_COL32(0, 0, 0, 170),
+                         4.0f);
+      list.AddText(ImGui::GetFont(), kSize, at, IM_COL32(255, 255, 255, 255), text);
+    };
+  }
+  p.secondStart = p.clock.now();
   p.startGameTime = runtime_.clock().unscaledTime;
   // The first frame has no frame before it: it counts as one period long.
   p.lastFrameStart = p.clock.now() - p.limiter.period();
@@ -282,29 +447,67 @@ bool GameWindow::frame() {
   SDL_GetWindowSize(p.system.window(), &ww, &wh);
   SDL_GL_GetDrawableSize(p.system.window(), &dw, &dh);
   const math::Vec2 windowSize{static_cast<float>(ww), static_cast<float>(wh)};
-  if (!p.handleEvents(windowSize)) return false;
+  if (!p.handleEvents(windowSize, options_.replay)) return false;
   p.ui->setScreenSize(windowSize);
+  if (options_.recorder) options_.recorder->setScreen(ww, wh);
   p.touch.setScreenSize(windowSize);
-  p.touch.setEnabled(sceneWantsTouchControls(runtime_));
+  p.touch.setEnabled(!options_.replay && sceneWantsTouchControls(runtime_));
   p.touch.setStickShown(sceneShowsMovementStick(runtime_));
   p.options.update(runtime_);
   p.renderer.setQuality(p.options.options().quality);
   p.drawer->setSizes(dw, dh, windowSize);
+  const double eventsDone = p.clock.now();
 
   float delta = static_cast<float>(frameStart - p.lastFrameStart);
   p.lastFrameStart = frameStart;
-  // Screenshots are taken of a repeatable frame: a fixed step unless one is given.
+  // A fixed step is run as given; a measured one is capped, so a stall (a drag of the window) is
+  // not a leap in the game. Screenshots are taken of a repeatable frame.
   if (options_.delta) delta = *options_.delta;
   else if (options_.screenshot) delta = 1.0f / 60.0f;
-  delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
+  else delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
 
-  runtime_.runFrame(delta);
-  if (runtime_.input().keyDown(input::kF1)) p.options.toggleOverlay();  // the keyboard's or a script's
-  ++p.frame;
-  p.totalDrawCalls += p.renderer.lastFrame().drawCalls;
-  p.lastShapes = p.renderer.lastFrame().shapes;
-
+  // How many game frames this window frame runs: one, or a replay's share at its speed.
+  int steps = 1;
+  if (options_.replay) {
+    const bool atEnd = options_.replayFrames && p.frame >= *options_.replayFrames;
+    if (atEnd && !options_.frames && !options_.screenshot) p.replayPaused = true;
+    steps = 0;
+    if (p.replayStep && !atEnd) steps = 1;
+    else if (!p.replayPaused) {
+      p.replayCredit += p.replaySpeed;
+      steps = static_cast<int>(std::floor(p.replayCredit));
+      p.replayCredit -= steps;
+    }
+    p.replayStep = false;
+  }
+  const long long drawsBefore = p.drawer->draws;
+  FramePhases phases;
+  phases[FramePhases::Input] = (eventsDone - frameStart) * 1000.0;
   bool more = true;
+  for (int i = 0; i < steps && more; ++i) {
+    const float step = options_.replay && options_.replayDelta ? options_.replayDelta().value_or(1.0f / 60.0f) : delta;
+    const auto runStart = log::FrameMarks::Clock::now();
+    const long long drawsThen = p.drawer->draws;
+    runtime_.runFrame(step);
+    addRuntimePhases(phases, runStart, log::FrameMarks::Clock::now(), p.drawer->draws > drawsThen, *p.drawer,
+                     options_.marks);
+    ++p.frame;
+    if (options_.afterFrame) options_.afterFrame();
+    // The keyboard's or a script's: through the input layer, as every key the game reacts to.
+    const input::Input& in = runtime_.input();
+    if (in.keyDown(input::kF1)) p.options.toggleOverlay();
+    if (in.keyDown(input::kF3) && !options_.replay) p.overlayShown = !p.overlayShown;
+    if (in.keyDown(input::kF11) && !options_.replay) p.system.toggleFullscreen();
+    p.totalDrawCalls += p.renderer.lastFrame().drawCalls;
+    p.lastShapes = p.renderer.lastFrame().shapes;
+    if (runtime_.quitRequested() || runtime_.shutDown()) more = false;
+    if (options_.frames && p.frame >= *options_.frames) more = false;
+    if (options_.screenshot && p.frame == options_.screenshotFrame) break;
+  }
+  if (p.drawer->draws == drawsBefore && more) p.drawer->draw(runtime_);  // a paused replay still shows its frame
+  phases[FramePhases::Render] = p.drawer->renderMs;
+  phases[FramePhases::Ui] = p.drawer->uiMs;
+
   if (options_.screenshot && p.frame == options_.screenshotFrame) {
     std::string error;
     if (writeScreenshot(*options_.screenshot, dw, dh, error)) {
@@ -315,10 +518,34 @@ bool GameWindow::frame() {
     }
     more = false;
   }
+  const double presentStart = p.clock.now();
   SDL_GL_SwapWindow(p.system.window());
-  p.frameMs.push_back((p.clock.now() - frameStart) * 1000.0);
-  if (runtime_.quitRequested() || runtime_.shutDown()) more = false;
-  if (options_.frames && p.frame >= *options_.frames) more = false;
+  const double frameEnd = p.clock.now();
+  p.frameMs.push_back((frameEnd - frameStart) * 1000.0);
+
+  phases[FramePhases::Present] = (frameEnd - presentStart) * 1000.0;
+  p.lastPhases = phases;
+  p.phases.push(p.lastPhases);
+  if (p.overlayShown || options_.traceFrames) p.lastCounts = countFrame(runtime_, p.renderer);
+  if (options_.traceFrames) {
+    for (int i = 0; i < FramePhases::kCount; ++i) p.secondSum.ms[static_cast<size_t>(i)] += p.lastPhases.ms[static_cast<size_t>(i)];
+    ++p.secondFrames;
+    if (frameEnd - p.secondStart >= 1.0 && runtime_.trace().isOpen()) {
+      nlohmann::json fields = nlohmann::json::object();
+      for (int i = 0; i < FramePhases::kCount; ++i)
+        fields[std::string(FramePhases::kNames[static_cast<size_t>(i)]) + "_ms"] =
+            std::round(p.secondSum.ms[static_cast<size_t>(i)] / p.secondFrames * 1000.0) / 1000.0;
+      fields["frames"] = p.secondFrames;
+      fields["objects"] = p.lastCounts.objects;
+      fields["bodies"] = p.lastCounts.bodies;
+      fields["agents"] = p.lastCounts.agents;
+      fields["draw_calls"] = p.lastCounts.drawCalls;
+      runtime_.trace().emit("frame_stats", std::move(fields));
+      p.secondSum = {};
+      p.secondFrames = 0;
+      p.secondStart = frameEnd;
+    }
+  }
   return more;
 }
 

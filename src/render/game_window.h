@@ -4,11 +4,19 @@
 // frames until the window is closed, Escape is pressed or the game asks to quit.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace hw::scene {
 class SceneRuntime;
+}
+namespace hw::input {
+class InputRecorder;
+}
+namespace hw::log {
+struct FrameMarks;
 }
 
 namespace hw::render {
@@ -16,6 +24,8 @@ namespace hw::render {
 struct WindowOptions {
   int width = 1280;                 // pixels
   int height = 720;                 // pixels
+  int minWidth = 800;               // pixels: a player cannot resize it smaller, where text stops being readable
+  int minHeight = 480;
   bool fullscreen = false;          // F11 toggles
   bool mute = false;                // no device opened; the mixer keeps time silently
   float masterVolume = 1.0f;        // 0 ... 1
@@ -24,6 +34,19 @@ struct WindowOptions {
   std::optional<long long> frames;  // stop after this many frames
   std::optional<std::filesystem::path> screenshot;  // PNG of frame `screenshotFrame`, then stop
   long long screenshotFrame = 1;    // 1 = the first frame
+  /// Runs after every frame of the game (the app's keys: Escape, focus loss).
+  std::function<void()> afterFrame;
+  /// Told the window's size before every frame (a recording keeps it); not owned.
+  input::InputRecorder* recorder = nullptr;
+  /// Replaying a recording: the game's input is the recording's alone; Space pauses, "." or
+  /// the right arrow steps one frame, 1 / 2 / 3 play at half, normal and four times speed.
+  bool replay = false;
+  std::function<std::optional<float>()> replayDelta;  // the recording's length of the next frame
+  std::optional<long long> replayFrames;              // the recording's end
+  bool traceFrames = false;                           // phases and counts to the trace once a second
+  /// Where the runtime's phases ended in the latest frame; without it the runtime's frame is
+  /// one figure ("behaviours"). Not owned.
+  const log::FrameMarks* marks = nullptr;
 };
 
 struct WindowRun {
@@ -55,6 +78,7 @@ class GameWindow {
   scene::SceneRuntime& runtime_;
   WindowOptions options_;
   std::unique_ptr<Parts> parts_;
+  std::function<void()> replayLabel;  // the replay's frame number, drawn over the game
   WindowRun run_;
 };
 

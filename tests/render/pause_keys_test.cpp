@@ -1,5 +1,4 @@
-// Escape and focus loss on the desktop press the scene's pause and resume buttons; the touch
-// controls follow the scene's marker object.
+// The touch controls follow the scene's marker object and the pause; the movement stick its own.
 #include "render/pause_keys.h"
 
 #include "platform/ui/ui_button.h"
@@ -44,48 +43,16 @@ class PauseKeys : public testing::PlatformFixture {
   int pauses_ = 0, resumes_ = 0;
 };
 
-struct EscapeCase {
-  const char* name;
-  bool panelShown, pauseInteractable;
-  EscapeResult result;
-  int pauses, resumes;
-};
-
-class EscapeKey : public PauseKeys, public ::testing::WithParamInterface<EscapeCase> {};
-
-TEST_P(EscapeKey, PressesResumeOnThePanelElsePause) {
-  const EscapeCase& c = GetParam();
-  load(c.panelShown, c.pauseInteractable);
-  EXPECT_EQ(pressEscape(rt(), ui()), c.result);
-  EXPECT_EQ(pauses_, c.pauses);
-  EXPECT_EQ(resumes_, c.resumes);
-}
-
-INSTANTIATE_TEST_SUITE_P(States, EscapeKey,
-                         ::testing::Values(EscapeCase{"playing", false, true, EscapeResult::Paused, 1, 0},
-                                           EscapeCase{"paused", true, true, EscapeResult::Resumed, 0, 1},
-                                           EscapeCase{"pause_locked", false, false, EscapeResult::NotHandled, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(PauseKeys, MenuWithoutPauseButtonLeavesEscapeAlone) {
+TEST_F(PauseKeys, TouchControlsShowOnlyWhileTheSceneRunsWithItsMarker) {
   ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "Menu", "components": [{"type": "UiPanel"}]}]})",
                                      "menu.json", "MainMenu"));
-  EXPECT_EQ(pressEscape(rt(), ui()), EscapeResult::NotHandled);
-  EXPECT_FALSE(pauseOnFocusLoss(rt(), ui()));
-  EXPECT_FALSE(sceneWantsTouchControls(rt()));
-}
-
-TEST_F(PauseKeys, FocusLossPausesOnlyAGameThatRuns) {
+  EXPECT_FALSE(sceneWantsTouchControls(rt())) << "a menu has no marker";
   load(false);
-  EXPECT_TRUE(pauseOnFocusLoss(rt(), ui()));
-  EXPECT_EQ(pauses_, 1);
   EXPECT_TRUE(sceneWantsTouchControls(rt()));
   rt().clock().timeScale = 0.0f;
   EXPECT_FALSE(sceneWantsTouchControls(rt())) << "hidden while paused";
   rt().clock().timeScale = 1.0f;
   rt().findByName("HUD")->setActive(false);  // the game-end panel has replaced the HUD
-  EXPECT_FALSE(pauseOnFocusLoss(rt(), ui()));
-  EXPECT_EQ(pauses_, 1);
   EXPECT_FALSE(sceneWantsTouchControls(rt()));
 }
 

@@ -163,7 +163,7 @@ WindowStats readWindowStats(const std::string& output) {
 TEST(WindowPace, FramesComeNoFasterThanTheCap) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
   hw::testing::TempDir dir("hornwild-window");
-  const std::string common = " --scene test_ui_buttons --mute --width 320 --height 180 --frames 40 --data-dir '" +
+  const std::string common = " --scene test_ui_buttons --mute --width 800 --height 480 --frames 40 --data-dir '" +
                              (dir.path() / "data").string() + "'";
   const struct {
     const char* flag;

@@ -1,5 +1,6 @@
 #include "platform/input/input.h"
 
+#include "platform/input/input_recorder.h"
 #include "platform/log/log.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ void Input::beginFrame(long long frameNumber, float unscaledDelta) {
 
   frame_.clear();
   for (InputSource* source : sources_) source->poll(frameNumber, frame_);
+  if (recorder_) recorder_->record(frameNumber, unscaledDelta, frame_);
 
   pressed_ = frame_.held & ~lastHeld;
   released_ = lastHeld & ~frame_.held;

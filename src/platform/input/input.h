@@ -15,6 +15,8 @@
 
 namespace hw::input {
 
+class InputRecorder;
+
 class Input {
  public:
   static constexpr float kSmoothingRate = 10.0f;  // axis units per second of unscaled time
@@ -48,13 +50,22 @@ class Input {
   /// UI buttons clicked this frame, by object name (path), in the order sources gave them.
   const std::vector<std::string>& clicks() const { return frame_.clicks; }
 
+  /// The window lost / regained the keyboard focus this frame (a window, or a recording of one).
+  bool focusLost() const { return frame_.focusLost; }
+  bool focusGained() const { return frame_.focusGained; }
+
   long long frameNumber() const { return frameNumber_; }
+
+  /// Sees every frame's merged input as the game reads it (a recording, the crash capture);
+  /// not owned, nullptr to stop.
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
  private:
   static bool inRange(int code) { return code >= 0 && code < kMaxKeyCode; }
   void warnUnknownAxis(std::string_view name) const;
 
   std::vector<InputSource*> sources_;
+  InputRecorder* recorder_ = nullptr;
   InputFrame frame_;
   std::bitset<kMaxKeyCode> pressed_;
   std::bitset<kMaxKeyCode> released_;

@@ -10,6 +10,8 @@ void InputFrame::clear() {
   pointerHeld = false;
   pointerReported = false;
   clicks.clear();
+  focusLost = false;
+  focusGained = false;
 }
 
 void InputFrame::press(int code) {

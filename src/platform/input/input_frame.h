@@ -21,6 +21,8 @@ struct InputFrame {
   bool pointerHeld = false;                      // some source holds the pointer down
   bool pointerReported = false;                  // some source gave a position this frame
   std::vector<std::string> clicks;               // UI buttons clicked this frame, by object name (path)
+  bool focusLost = false;                        // the window lost the keyboard focus this frame
+  bool focusGained = false;                      // ... or got it back
 
   /// Back to nothing reported, keeping the click list's storage.
   void clear();

@@ -4,9 +4,11 @@
 
 #include "platform/input/axis.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hw::input {
@@ -22,6 +24,7 @@ class InputScript {
     SetAxis,  // raw axis value from this frame until changed
     Click,    // UI button clicked on this frame only
     Pointer,  // pointer moved, optionally pressed or let go
+    Focus,    // the window lost (value 0) or regained (value 1) the keyboard focus
   };
   enum class PointerChange { Keep, Press, Release };
 
@@ -38,6 +41,13 @@ class InputScript {
     int line = 0;        // source line, for messages
   };
 
+  /// What a recording fixes about its run besides the input (its header lines).
+  struct RunSettings {
+    std::optional<uint32_t> seed;
+    std::optional<std::string> clock;  // --clock form, ISO 8601 with zone
+    std::optional<std::string> scene;  // the scene the recording started on
+  };
+
   using Result = InputScriptResult;
 
   /// Never throws: a bad line or an unreadable file comes back as Result::error.
@@ -50,8 +60,22 @@ class InputScript {
   /// Frame of the last event, -1 for an empty script.
   long long lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
 
+  const RunSettings& settings() const { return settings_; }
+  /// The frame length the script gives for `frame` (its last `delta` at or before it), if any.
+  std::optional<float> deltaAt(long long frame) const;
+  /// The longest frame the script gives, 0 when it gives none.
+  float longestDelta() const;
+  /// The screen size in pixels the script gives for `frame` (its last `screen`), if any.
+  std::optional<std::pair<int, int>> screenAt(long long frame) const;
+  /// The frame of an `end` line: the run it was recorded from had this many frames.
+  std::optional<long long> endFrame() const { return end_; }
+
  private:
   std::vector<Event> events_;
+  std::vector<std::pair<long long, float>> deltas_;                   // by frame
+  std::vector<std::pair<long long, std::pair<int, int>>> screens_;    // by frame
+  std::optional<long long> end_;
+  RunSettings settings_;
   std::string fileName_;
 };
 

@@ -16,6 +16,7 @@ void ScriptedSource::restart() {
   pointerKnown_ = false;
   taps_.reset();
   clicks_.clear();
+  focusLost_ = focusGained_ = false;
 }
 
 void ScriptedSource::poll(long long frameNumber, InputFrame& frame) {
@@ -25,6 +26,7 @@ void ScriptedSource::poll(long long frameNumber, InputFrame& frame) {
   if (!started_ || frameNumber != lastFrame_) {
     taps_.reset();
     clicks_.clear();
+    focusLost_ = focusGained_ = false;
     const std::vector<InputScript::Event>& events = script_.events();
     while (next_ < events.size() && events[next_].frame <= scriptFrame) {
       const InputScript::Event& event = events[next_++];
@@ -35,6 +37,7 @@ void ScriptedSource::poll(long long frameNumber, InputFrame& frame) {
         case InputScript::Command::Tap: taps_.set(key); break;
         case InputScript::Command::SetAxis: axes_[static_cast<int>(event.axis)] = event.value; break;
         case InputScript::Command::Click: clicks_.push_back(event.target); break;
+        case InputScript::Command::Focus: (event.value > 0.5f ? focusGained_ : focusLost_) = true; break;
         case InputScript::Command::Pointer:
           pointer_ = {event.x, event.y};
           pointerKnown_ = true;
@@ -52,6 +55,8 @@ void ScriptedSource::poll(long long frameNumber, InputFrame& frame) {
   for (int i = 0; i < kAxisCount; ++i) frame.offerAxis(static_cast<Axis>(i), axes_[i]);
   if (pointerKnown_) frame.reportPointer(pointer_, pointerHeld_);
   for (const std::string& target : clicks_) frame.click(target);
+  frame.focusLost = frame.focusLost || focusLost_;
+  frame.focusGained = frame.focusGained || focusGained_;
 }
 
 }  // namespace hw::input

@@ -44,6 +44,8 @@ class ScriptedSource final : public InputSource {
   // One-frame events of the frame last polled.
   std::bitset<kMaxKeyCode> taps_;
   std::vector<std::string> clicks_;
+  bool focusLost_ = false;
+  bool focusGained_ = false;
 };
 
 }  // namespace hw::input

@@ -68,7 +68,80 @@ spdlog::level::level_enum toSpdlog(Level level) {
   return spdlog::level::err;
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void escapeByte(std::string& out, unsigned char b) {
+  out += "\\x";
+  out.push_back(kHex[b >> 4]);
+  out.push_back(kHex[b & 0xF]);
+}
+
+/// Length of the well-formed UTF-8 sequence at the start of `s` (RFC 3629: no overlong forms,
+/// no surrogates, nothing above U+10FFFF), 0 when there is none.
+size_t utf8Length(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+  else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0;
+  }
+  return n;
+}
+
+std::string clean(std::string_view text, bool escapeBackslash) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F || (escapeBackslash && b == '\\')) escapeByte(out, b);
+      else out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    if (const size_t n = utf8Length(text.substr(i))) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      escapeByte(out, b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool needsCleaning(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F) return true;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = utf8Length(text.substr(i));
+    if (n == 0) return true;
+    i += n;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string printable(std::string_view text) { return clean(text, true); }
 
 void write(Level level, fmt::string_view format, fmt::format_args args) {
   const spdlog::level::level_enum lvl = toSpdlog(level);
@@ -77,7 +150,14 @@ void write(Level level, fmt::string_view format, fmt::format_args args) {
   if (!logger.should_log(lvl)) return;
   fmt::memory_buffer text;
   fmt::vformat_to(fmt::appender(text), format, args);
-  logger.log(lvl, spdlog::string_view_t(text.data(), text.size()));
+  const std::string_view line(text.data(), text.size());
+  // One line each, readable in any terminal, whatever outside text it quotes.
+  if (needsCleaning(line)) {
+    const std::string cleaned = clean(line, false);
+    logger.log(lvl, spdlog::string_view_t(cleaned.data(), cleaned.size()));
+    return;
+  }
+  logger.log(lvl, spdlog::string_view_t(line.data(), line.size()));
 }
 
 std::vector<std::string> capturedLines() { return state().capture->lines(); }

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hw::log {
@@ -33,6 +34,11 @@ template <typename... Args>
 void debug(fmt::format_string<Args...> format, Args&&... args) {
   write(Level::Debug, format, fmt::make_format_args(args...));
 }
+
+/// The text as a log line shows it: valid UTF-8 as it is (a city's name in Chinese reads as
+/// such), invalid bytes, control characters and the backslash as \xNN, so a line from outside
+/// input can neither break the log's lines nor pass for an escape.
+std::string printable(std::string_view text);
 
 /// Lines logged since the last clear (message text only), for tests.
 std::vector<std::string> capturedLines();

@@ -5,7 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
 #include <mutex>
 
 namespace hw::log {
@@ -23,6 +28,8 @@ struct Trace::State {
   std::mutex mutex;
   std::FILE* file = nullptr;
   std::atomic<bool> open{false};
+  std::atomic<bool> failed{false};
+  std::string path;
   long long frame = 0;
   double time = 0.0;
 };
@@ -43,6 +50,8 @@ bool Trace::open(const std::string& path) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->file = f;
   state_->open = true;
+  state_->failed = false;
+  state_->path = path;
   return true;
 }
 
@@ -82,10 +91,23 @@ void Trace::emit(std::string_view event, nlohmann::json&& fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = std::move(it.value());
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), state_->file);
+  const long before = std::ftell(state_->file);
+  const bool written = std::fwrite(text.data(), 1, text.size(), state_->file) == text.size();
   // Flushed per line: a trace must survive a crash or a kill of the game.
-  std::fflush(state_->file);
+  if (std::fflush(state_->file) == 0 && written) return;
+  // Not through the log: its lines come back here. The half-written line is cut off, so the
+  // trace ends on whole lines, and nothing more is written to it.
+  const int why = errno;
+  const bool cut = before >= 0 && ::ftruncate(::fileno(state_->file), before) == 0;
+  std::fclose(state_->file);
+  state_->file = nullptr;
+  state_->open = false;
+  state_->failed = true;
+  std::fprintf(stderr, "hornwild: the trace '%s' stopped at frame %lld: it could not be written (%s)%s\n",
+               state_->path.c_str(), state_->frame, std::strerror(why), cut ? "; it ends on its last whole line" : "");
 }
+
+bool Trace::failed() const { return state_->failed.load(); }
 
 void Trace::logLine(std::string_view level, std::string_view text) {
   if (!isOpen()) return;

@@ -37,6 +37,10 @@ class Trace {
 
   void logLine(std::string_view level, std::string_view text);
 
+  /// True once a line could not be written (a full disk, a file-size limit): the trace stopped
+  /// there, after its last whole line, and said so once on stderr.
+  bool failed() const;
+
  private:
   struct State;  // the file, its lock and the clock; in trace.cpp to keep <mutex> out of here
   std::unique_ptr<State> state_;

@@ -104,11 +104,13 @@ struct BadLine {
 
 TEST(InputScript, BadLinesNameFileAndLine) {
   const BadLine cases[] = {
-      {"0 press K", "bad.input:2: unknown command 'press'; the commands are down, up, tap, axis, click, pointer"},
+      {"0 press K", "bad.input:2: unknown command 'press'; the commands are down, up, tap, axis, click, pointer, "
+                     "focus, delta, screen, end"},
       {"x down K", "bad.input:2: expects a frame number (0 or more) first, got 'x'"},
       {"-1 down K", "bad.input:2: expects a frame number (0 or more) first, got '-1'"},
       {"1.5 down K", "bad.input:2: expects a frame number (0 or more) first, got '1.5'"},
-      {"12", "bad.input:2: expects a command after the frame number (down, up, tap, axis, click, pointer)"},
+      {"12", "bad.input:2: expects a command after the frame number (down, up, tap, axis, click, pointer, focus, "
+             "delta, screen, end)"},
       {"0 down", "bad.input:2: 'down' expects a key name; write a character (K, 2), a name (Space, "
                  "LeftShift, Mouse0, F11) or a code (304)"},
       {"0 up Shift", "bad.input:2: unknown key 'Shift'; write a character (K, 2), a name (Space, "
@@ -118,13 +120,24 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       {"0 axis Horizontal", "bad.input:2: 'axis' expects an axis name and a value, e.g. 'axis Horizontal 1'"},
       {"0 axis Horizontal fast", "bad.input:2: 'axis' expects a number, got 'fast'"},
       {"0 axis Horizontal nan", "bad.input:2: 'axis' expects a number, got 'nan'"},
-      {"0 axis Vertical 1.5", "bad.input:2: axis 'Vertical' expects a value from -1 to 1, got 1.5"},
+      {"0 axis Vertical 1.5", "bad.input:2: axis 'Vertical' expects a value from -1 to 1, got '1.5'"},
       {"0 axis MouseX 1", "bad.input:2: unknown axis 'MouseX'; the axes are Horizontal, Vertical, Mouse X, Mouse Y"},
       {"0 click", "bad.input:2: 'click' expects the clicked object's name, e.g. 'click HUD/PauseButton'"},
       {"0 pointer 10", "bad.input:2: 'pointer' expects x y in screen pixels and optionally down or up, e.g. "
                        "'pointer 640 360 down'"},
       {"0 pointer 10 y", "bad.input:2: 'pointer' expects a number, got 'y'"},
       {"0 pointer 10 20 pressed", "bad.input:2: 'pointer' expects down or up after x y, got 'pressed'"},
+      {"0 focus", "bad.input:2: 'focus' expects lost or gained, e.g. 'focus lost'"},
+      {"0 delta 0", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. "
+                    "'delta 0.016667'"},
+      {"0 delta -0.1", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. "
+                       "'delta 0.016667'"},
+      {"0 delta 1.5", "bad.input:2: 'delta' expects the frame's length in seconds, more than 0 and at most 1, e.g. "
+                      "'delta 0.016667'"},
+      {"0 screen 0 720", "bad.input:2: 'screen' expects a width and a height in pixels, 1 to 16384, e.g. 'screen 1280 720'"},
+      {"4 end now", "bad.input:2: 'end' takes nothing after it"},
+      {"seed -3", "bad.input:2: 'seed' expects a whole number from 0 to 4294967295, got '-3'"},
+      {"scene", "bad.input:2: 'scene' expects one value, e.g. 'scene ...'"},
   };
   for (const BadLine& c : cases) {
     const std::string text = std::string("0 down K  # a good first line\n") + c.text + "\n5 up K\n";
@@ -132,6 +145,45 @@ TEST(InputScript, BadLinesNameFileAndLine) {
     EXPECT_FALSE(result) << c.text;
     EXPECT_EQ(result.error, c.error) << c.text;
   }
+}
+
+// A bad token is echoed cut to a readable length: a 5 MB line must not become 5 MB of message.
+TEST(InputScript, AnErrorEchoesAtMostAShortPieceOfTheBadToken) {
+  const std::string huge(5u << 20, 'q');
+  for (const std::string& line : {"0 " + huge + " K", "0 down " + huge, huge + " down K", "0 axis Mouse X " + huge}) {
+    InputScript::Result result = InputScript::parse(line, "huge.input");
+    ASSERT_FALSE(result);
+    EXPECT_LT(result.error.size(), 300u) << result.error.substr(0, 300);
+    EXPECT_NE(result.error.find("qqqq...' (5242880 characters)"), std::string::npos) << result.error.substr(0, 300);
+  }
+}
+
+// A recording's header and frame lengths: the run settings, a length that holds until the
+// next, the screen, the end.
+TEST(InputScript, RecordingLinesGiveTheRunItsSettingsLengthsAndEnd) {
+  InputScript::Result result = InputScript::parse(
+      "seed 42\nclock 2024-03-06T10:00:00+08:00\nscene Gameplay\n"
+      "0 delta 0.016667\n0 screen 1280 720\n5 delta 0.1\n9 screen 800 480\n3 focus lost\n4 focus gained\n12 end\n",
+      "rec.input");
+  ASSERT_TRUE(result) << result.error;
+  const InputScript& s = *result.script;
+  EXPECT_EQ(s.settings().seed, 42u);
+  EXPECT_EQ(s.settings().scene, "Gameplay");
+  EXPECT_EQ(s.settings().clock, "2024-03-06T10:00:00+08:00");
+  const struct {
+    long long frame;
+    float delta;
+    int width;
+  } rows[] = {{0, 0.016667f, 1280}, {4, 0.016667f, 1280}, {5, 0.1f, 1280}, {9, 0.1f, 800}, {100, 0.1f, 800}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(s.deltaAt(r.frame), r.delta) << r.frame;
+    ASSERT_TRUE(s.screenAt(r.frame)) << r.frame;
+    EXPECT_EQ(s.screenAt(r.frame)->first, r.width) << r.frame;
+  }
+  EXPECT_EQ(s.endFrame(), 12);
+  ASSERT_EQ(s.events().size(), 2u) << "only the focus lines are input events";
+  EXPECT_EQ(s.events()[0].command, InputScript::Command::Focus);
+  EXPECT_FALSE(InputScript::parse("0 down K\n", "plain.input").script->deltaAt(0)) << "a plain script gives none";
 }
 
 TEST(InputScript, AcceptsSignedAndUnlimitedLookValues) {

@@ -1,0 +1,87 @@
+// Escape and focus loss press the scene's pause and resume buttons, from the input layer: the
+// keyboard, an input script and a recording do the same.
+#include "app/escape_keys.h"
+
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_service.h"
+#include "support/platform_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace hw::app {
+namespace {
+
+class PauseKeys : public testing::PlatformFixture {
+ protected:
+  /// A HUD with a pause button and a pause panel (shown or not) holding the resume button.
+  void load(bool panelShown, bool pauseInteractable = true) {
+    const std::string scene = std::string(R"({"objects": [
+      {"name": "HUD", "components": [{"type": "UiPanel"}], "children": [
+        {"name": "PauseButton", "components": [{"type": "UiButton", "interactable": )") +
+                              (pauseInteractable ? "true" : "false") + R"(}]},
+        {"name": "TouchControls"}]},
+      {"name": "PausePanel", "active": )" + (panelShown ? "true" : "false") + R"(, "components": [{"type": "UiPanel"}],
+       "children": [{"name": "ResumeButton", "components": [{"type": "UiButton"}]}]}]})";
+    ASSERT_TRUE(rt().loadSceneFromText(scene, "hud.json", "Gameplay")) << rt().lastLoadError();
+    count("HUD/PauseButton", pauses_);
+    count("PausePanel/ResumeButton", resumes_);
+  }
+  void count(const char* path, int& counter) {
+    scene::SceneObject* o = rt().findByName(path);
+    if (!o) o = findInactive(path);
+    ASSERT_NE(o, nullptr) << path;
+    o->component<ui::UiButton>()->addHandler([&counter] { ++counter; });
+  }
+  scene::SceneObject* findInactive(const std::string& path) {
+    for (scene::SceneObject* r : rt().roots())
+      for (scene::SceneObject* c : r->children())
+        if (c->path() == path) return c;
+    return nullptr;
+  }
+  ui::UiService& ui() { return *rt().service<ui::UiService>(); }
+  int pauses_ = 0, resumes_ = 0;
+};
+
+struct EscapeCase {
+  const char* name;
+  bool panelShown, pauseInteractable;
+  EscapeResult result;
+  int pauses, resumes;
+};
+
+class EscapeKey : public PauseKeys, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeKey, PressesResumeOnThePanelElsePause) {
+  const EscapeCase& c = GetParam();
+  load(c.panelShown, c.pauseInteractable);
+  EXPECT_EQ(pressEscape(rt(), ui()), c.result);
+  EXPECT_EQ(pauses_, c.pauses);
+  EXPECT_EQ(resumes_, c.resumes);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EscapeKey,
+                         ::testing::Values(EscapeCase{"playing", false, true, EscapeResult::Paused, 1, 0},
+                                           EscapeCase{"paused", true, true, EscapeResult::Resumed, 0, 1},
+                                           EscapeCase{"pause_locked", false, false, EscapeResult::NotHandled, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PauseKeys, MenuWithoutPauseButtonLeavesEscapeAlone) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({"objects": [{"name": "Menu", "components": [{"type": "UiPanel"}]}]})",
+                                     "menu.json", "MainMenu"));
+  EXPECT_EQ(pressEscape(rt(), ui()), EscapeResult::NotHandled);
+  EXPECT_FALSE(pauseOnFocusLoss(rt(), ui()));
+}
+
+TEST_F(PauseKeys, FocusLossPausesOnlyAGameThatRuns) {
+  load(false);
+  EXPECT_TRUE(pauseOnFocusLoss(rt(), ui()));
+  EXPECT_EQ(pauses_, 1);
+  rt().findByName("HUD")->setActive(false);  // the game-end panel has replaced the HUD
+  EXPECT_FALSE(pauseOnFocusLoss(rt(), ui()));
+  EXPECT_EQ(pauses_, 1);
+}
+
+}  // namespace
+}  // namespace hw::app
