@@ -280,6 +280,18 @@ TEST(ADManagerMask, RegionRule) {
   }
 }
 
+// The region line shows the city as the service wrote it, not as escaped bytes.
+TEST(ADManagerMask, TheRegionLineShowsTheCityAsWritten) {
+  MaskServer server;
+  server.set(json(R"({"code":0,"data":{"country":"中国","province":"广东","city":"广州市"}})"));
+  AdvertWorld w("2024-03-06T10:00:00+08:00", server.settings());
+  w.load(managerScene(4));
+  w.frame();
+  w.framesUntilAnswered();
+  EXPECT_TRUE(log::captured("广州市True"));
+  EXPECT_FALSE(log::captured("\\xE5"));
+}
+
 TEST(ADManagerMask, BeijingTimeRule) {
   struct Row {
     std::string clock;  // the device's

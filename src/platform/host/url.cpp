@@ -1,5 +1,7 @@
 #include "platform/host/url.h"
 
+#include "platform/log/log.h"
+
 #include <cctype>
 
 namespace hw::host {
@@ -54,19 +56,6 @@ std::string urlProblem(std::string_view url) {
   return {};
 }
 
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b >= 0x7f || ch == '\\') {
-      out += "\\x";
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0xF]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  return out;
-}
+std::string printable(std::string_view text) { return log::printable(text); }
 
 }  // namespace hw::host
