@@ -477,6 +477,8 @@ def goat_controller(clips):
                     {"state": "Climb", "time": round(climb * 0.35, 3), "operation": "NextClimbState"},
                     {"state": "Climb", "time": round(climb * 0.7, 3), "operation": "NextClimbState"},
                     {"state": "Climb", "time": round(climb * 0.97, 3), "operation": "ResetPathMaker"},
+                    # The take-off, for the animation listener's jump.
+                    {"state": "Jump", "time": 0.1, "operation": "Jump"},
                 ],
             },
             {

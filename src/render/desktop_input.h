@@ -5,6 +5,7 @@
 
 #include "platform/input/input_source.h"
 #include "platform/math/math.h"
+#include "render/touch_controls.h"
 
 #include <SDL.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace hw::render {
-
-class TouchControls;
 
 class DesktopInput final : public input::InputSource {
  public:
@@ -44,7 +43,7 @@ class DesktopInput final : public input::InputSource {
   float gamepadDeadZone = 0.2f;    // stick fraction that reads 0
 
  private:
-  static constexpr int kMousePointer = -1;  // the mouse's id among the touch controls' pointers
+  static constexpr int kMousePointer = TouchControls::kMousePointerId;
 
   void pointerPressed(int pointerId, math::Vec2 p);
   void pointerMoved(int pointerId, math::Vec2 p);

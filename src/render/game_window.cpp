@@ -451,6 +451,7 @@ bool GameWindow::frame() {
   p.ui->setScreenSize(windowSize);
   if (options_.recorder) options_.recorder->setScreen(ww, wh);
   p.touch.setScreenSize(windowSize);
+  p.touch.setShownBeforeTouch(p.options.options().touchControls);
   p.touch.setEnabled(!options_.replay && sceneWantsTouchControls(runtime_));
   p.touch.setStickShown(sceneShowsMovementStick(runtime_));
   p.options.update(runtime_);
