@@ -23,6 +23,8 @@
 namespace hw::render {
 namespace {
 
+std::string testButtonsScene() { return std::string(HW_TEST_DATA_DIR) + "/scenes/test_ui_buttons.json"; }
+
 namespace fs = std::filesystem;
 
 bool displayAvailable() {
@@ -109,7 +111,7 @@ TEST(WindowScreenshot, AFrameNeverReachedIsAClearErrorAndNoFile) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
   hw::testing::TempDir dir("hornwild-window");
   const fs::path png = dir.path() / "never.png";
-  const RunResult run = runGame("--scene test_ui_buttons --mute --frames 3 --screenshot '" + png.string() +
+  const RunResult run = runGame("--scene '" + testButtonsScene() + "' --mute --frames 3 --screenshot '" + png.string() +
                                 "' --at-frame 10 --data-dir '" + (dir.path() / "data").string() + "'");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("before frame 10"), std::string::npos) << run.output;
@@ -120,7 +122,7 @@ TEST(WindowScreenshot, UnwritableTargetIsAClearError) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
   hw::testing::TempDir dir("hornwild-window");
   const fs::path png = dir.path() / "no-such-folder" / "shot.png";
-  const RunResult run = runGame("--scene test_ui_buttons --mute --screenshot '" + png.string() +
+  const RunResult run = runGame("--scene '" + testButtonsScene() + "' --mute --screenshot '" + png.string() +
                                 "' --at-frame 2 --data-dir '" + (dir.path() / "data").string() + "'");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("cannot write"), std::string::npos) << run.output;
@@ -130,13 +132,13 @@ TEST(WindowAudio, DeviceOpensOrTheGameSaysNoneWasFound) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
   hw::testing::TempDir dir("hornwild-window");
   const std::string data = " --data-dir '" + (dir.path() / "data").string() + "'";
-  const RunResult run = runGame("--scene test_ui_buttons --frames 3" + data);
+  const RunResult run = runGame("--scene '" + testButtonsScene() + "' --frames 3" + data);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const bool opened = run.output.find("Hz stereo on") != std::string::npos;
   const bool none = run.output.find("no audio device found; the game goes on silent") != std::string::npos;
   EXPECT_TRUE(opened != none) << run.output;
 
-  const RunResult muted = runGame("--scene test_ui_buttons --frames 3 --mute" + data);
+  const RunResult muted = runGame("--scene '" + testButtonsScene() + "' --frames 3 --mute" + data);
   ASSERT_EQ(muted.exitCode, 0) << muted.output;
   EXPECT_NE(muted.output.find("audio: muted"), std::string::npos) << muted.output;
   EXPECT_EQ(muted.output.find("Hz stereo on"), std::string::npos) << muted.output;
@@ -163,7 +165,7 @@ WindowStats readWindowStats(const std::string& output) {
 TEST(WindowPace, FramesComeNoFasterThanTheCap) {
   if (!displayAvailable()) GTEST_SKIP() << "no display for SDL (run under xvfb-run)";
   hw::testing::TempDir dir("hornwild-window");
-  const std::string common = " --scene test_ui_buttons --mute --width 800 --height 480 --frames 40 --data-dir '" +
+  const std::string common = " --scene '" + testButtonsScene() + "' --mute --width 800 --height 480 --frames 40 --data-dir '" +
                              (dir.path() / "data").string() + "'";
   const struct {
     const char* flag;

@@ -314,13 +314,19 @@ TEST_F(SceneRuntimeTest, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
   EXPECT_EQ(rt().sceneName(), "Fresh");
 }
 
-TEST_F(SceneRuntimeTest, ALoadRequestedDuringAFrameHappensAfterIt) {
-  make("old");
-  rt().requestLoad(std::string("test_ui_buttons"));
-  EXPECT_NE(rt().findByName("old"), nullptr);
-  frame();
-  EXPECT_EQ(rt().findByName("old"), nullptr);
-  EXPECT_EQ(rt().sceneName(), "test_ui_buttons");
+// The test data folder holds scenes/ as a content folder does.
+TEST(SceneRuntimeLoad, ALoadRequestedDuringAFrameHappensAfterIt) {
+  SceneRuntime::Options o;
+  o.contentDir = HW_TEST_DATA_DIR;
+  SceneRuntime runtime(o);
+  platform::registerPlatformClasses(runtime.classes());
+  platform::installPlatformServices(runtime);
+  runtime.createObject("old");
+  runtime.requestLoad(std::string("test_ui_buttons"));
+  EXPECT_NE(runtime.findByName("old"), nullptr);
+  runtime.runFrame(0.02f);
+  EXPECT_EQ(runtime.findByName("old"), nullptr);
+  EXPECT_EQ(runtime.sceneName(), "test_ui_buttons");
 }
 
 }  // namespace

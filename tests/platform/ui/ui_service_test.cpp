@@ -14,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 
 namespace hw::ui {
 namespace {
+
+std::filesystem::path testButtonsScene() { return std::filesystem::path(HW_TEST_DATA_DIR) / "scenes" / "test_ui_buttons.json"; }
 
 class UiServiceTest : public testing::RuntimeFixture {
  protected:
@@ -48,7 +52,7 @@ class UiServiceTest : public testing::RuntimeFixture {
 };
 
 TEST_F(UiServiceTest, ScriptedClickRunsTheBoundOperationAndAHiddenPanelsButtonDoesNot) {
-  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
+  ASSERT_TRUE(rt().loadSceneFile(testButtonsScene(), "test_ui_buttons")) << rt().lastLoadError();
   play("1 click Menu/Play\n2 click Pause/Resume\n3 click Menu/Locked\n");
   frames(1);
   EXPECT_EQ(particlesOf("ShownEffect"), 0u);
@@ -63,7 +67,7 @@ TEST_F(UiServiceTest, ScriptedClickRunsTheBoundOperationAndAHiddenPanelsButtonDo
 }
 
 TEST_F(UiServiceTest, ShowingThePanelMakesItsButtonClickable) {
-  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
+  ASSERT_TRUE(rt().loadSceneFile(testButtonsScene(), "test_ui_buttons")) << rt().lastLoadError();
   scene::SceneObject* pause = nullptr;
   for (scene::SceneObject* r : rt().roots())
     if (r->name() == "Pause") pause = r;
@@ -74,7 +78,7 @@ TEST_F(UiServiceTest, ShowingThePanelMakesItsButtonClickable) {
 }
 
 TEST_F(UiServiceTest, HandlersAddedAtRunTimeRunAfterTheBoundOperations) {
-  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
+  ASSERT_TRUE(rt().loadSceneFile(testButtonsScene(), "test_ui_buttons")) << rt().lastLoadError();
   auto* button = rt().findByName("Menu/Play")->component<UiButton>();
   std::vector<size_t> seen;
   button->addHandler([&] { seen.push_back(particlesOf("ShownEffect")); });
@@ -84,7 +88,7 @@ TEST_F(UiServiceTest, HandlersAddedAtRunTimeRunAfterTheBoundOperations) {
 }
 
 TEST_F(UiServiceTest, PointerTapPressesTheButtonItWentDownAndUpOn) {
-  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
+  ASSERT_TRUE(rt().loadSceneFile(testButtonsScene(), "test_ui_buttons")) << rt().lastLoadError();
   // Play sits in the middle of a 1280 x 720 screen, 200 x 60; Locked at the panel's bottom edge.
   play("1 pointer 640 360 down\n2 pointer 640 360 up\n"
        "4 pointer 640 360 down\n5 pointer 10 10 up\n");  // dragged off before release: no press
@@ -95,7 +99,7 @@ TEST_F(UiServiceTest, PointerTapPressesTheButtonItWentDownAndUpOn) {
 }
 
 TEST_F(UiServiceTest, LayoutPlacesChildrenInsideTheirParentAndScalesWithTheScreen) {
-  ASSERT_TRUE(rt().loadSceneNow("test_ui_buttons")) << rt().lastLoadError();
+  ASSERT_TRUE(rt().loadSceneFile(testButtonsScene(), "test_ui_buttons")) << rt().lastLoadError();
   struct Row {
     math::Vec2 screen;
     ScreenRect play;
