@@ -86,8 +86,9 @@ void ShapeBatches::collect(const scene::SceneRuntime& runtime, const CollectOpti
 void ShapeBatches::collectTree(const scene::SceneObject& o, const math::Mat4& parentWorld) {
   if (!o.activeInHierarchy() || o.isTemplate()) return;
   // Walking down with the parent's matrix keeps this linear in the number of objects.
-  const math::Mat4 world = parentWorld * glm::translate(math::Mat4(1.0f), o.localPosition()) *
-                           glm::mat4_cast(o.localRotation()) * glm::scale(math::Mat4(1.0f), o.localScale());
+  math::Mat4 world = parentWorld * glm::translate(math::Mat4(1.0f), o.localPosition()) *
+                     glm::mat4_cast(o.localRotation()) * glm::scale(math::Mat4(1.0f), o.localScale());
+  if (options_.dressing && o.parent() && o.name().starts_with("Wheel")) spinWheel(world, parentWorld);
   for (const auto& c : o.components()) {
     if (!c->isActiveAndEnabled()) continue;
     if (auto* s = dynamic_cast<const graphics::ShapeRenderer*>(c.get())) {
@@ -156,6 +157,22 @@ void ShapeBatches::collectTree(const scene::SceneObject& o, const math::Mat4& pa
     }
   }
   for (const scene::SceneObject* child : o.children()) collectTree(*child, world);
+}
+
+void ShapeBatches::spinWheel(math::Mat4& world, const math::Mat4& vehicle) {
+  // The distance the vehicle has come along its own forward axis, over the tyre's radius:
+  // turns the wheel as it rolls, without keeping anything from frame to frame.
+  constexpr float kTyreRadius = 0.35f;  // metres, the vehicles' wheels
+  const math::Vec3 forward(vehicle[2]);
+  const float length = glm::length(forward);
+  if (length < 1e-6f) return;
+  const float angle = glm::dot(math::Vec3(vehicle[3]), forward / length) / kTyreRadius;
+  // The wheel's cylinder axis (its Y) is the axle; a hub cross shows the turn from the side.
+  // Rolling ahead turns the top of the wheel forwards.
+  world = world * glm::rotate(math::Mat4(1.0f), -angle, math::kUp);
+  const math::Vec4 hub{0.62f, 0.63f, 0.66f, 1.0f};
+  add(MeshKind::Box, world * glm::scale(math::Mat4(1.0f), {0.46f, 0.27f, 0.1f}), hub);
+  add(MeshKind::Box, world * glm::scale(math::Mat4(1.0f), {0.1f, 0.27f, 0.46f}), hub);
 }
 
 math::Vec4 ShapeBatches::lookOfBox(const scene::SceneObject& o, const graphics::ShapeRenderer& s, const math::Mat4& model) {

@@ -67,6 +67,9 @@ class ShapeBatches {
 
  private:
   void collectTree(const scene::SceneObject& object, const math::Mat4& parentWorld);
+  /// Turns a vehicle's wheel (an object named Wheel...) by how far the vehicle has rolled,
+  /// and adds the hub that shows it.
+  void spinWheel(math::Mat4& world, const math::Mat4& vehicle);
   /// The material of a box by what its object is (a building, a signal head, the ground);
   /// dresses sidewalks and the ground on the way when the options ask for it.
   math::Vec4 lookOfBox(const scene::SceneObject& object, const graphics::ShapeRenderer& shape, const math::Mat4& model);

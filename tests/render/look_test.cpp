@@ -189,6 +189,36 @@ TEST_F(ShippedCity, StreetFurnitureStandsOnTheSidewalksClearOfBuildingsCrossings
   EXPECT_GT(far, 20u);
 }
 
+TEST(WheelLook, AWheelTurnsAsItsVehicleRollsAheadAndItsHubShowsIt) {
+  scene::SceneRuntime rt;
+  auto& car = rt.createObject("Car");
+  auto& wheel = rt.createObject("WheelFL", &car);
+  wheel.setLocalPosition({-0.85f, 0.0f, 1.4f});
+  wheel.setLocalEulerAngles({0.0f, 0.0f, 90.0f});  // the axle along the car's X, as the cars have it
+  auto& tyre = wheel.addComponent<graphics::ShapeRenderer>();
+  tyre.kind = graphics::ShapeKind::Cylinder;
+  tyre.size = {0.7f, 0.25f, 0.7f};
+
+  const auto hubSpoke = [&](const math::Vec3& carAt) {
+    car.setLocalPosition(carAt);
+    ShapeBatches b;
+    b.collect(rt, {.dressing = true});
+    EXPECT_EQ(b.shapes(MeshKind::Box).size(), 2u) << "a hub of two spokes";
+    return glm::normalize(math::Vec3(b.shapes(MeshKind::Box).at(0).model[0]));
+  };
+  const math::Vec3 still = hubSpoke({0, 0, 0});
+  const float quarterTurn = 0.35f * 3.14159265f * 0.5f;  // metres rolled for a quarter turn of a 0.35 m tyre
+  const math::Vec3 rolled = hubSpoke({0, 0, quarterTurn});
+  EXPECT_NEAR(glm::dot(still, rolled), 0.0f, 1e-3f) << "a quarter turn";
+  EXPECT_NEAR(std::abs(still.x), 0.0f, 1e-3f) << "the spoke turns about the axle (the car's X)";
+  // Rolling ahead carries the spoke's top end forwards (+Z), as a rolling wheel's top goes.
+  EXPECT_GT(glm::dot(rolled, math::Vec3(0, 0, 1)) * glm::dot(still, math::Vec3(0, 1, 0)), 0.0f);
+
+  ShapeBatches plain;
+  plain.collect(rt);
+  EXPECT_TRUE(plain.shapes(MeshKind::Box).empty()) << "the plain look has no hubs";
+}
+
 TEST(ExplosionLook, OpensWithAFlashAndBurnsOutIntoSmoke) {
   scene::SceneRuntime rt;
   auto& burst = rt.createObject("Explosion").addComponent<graphics::ParticleBurst>();
