@@ -28,19 +28,20 @@ constexpr std::optional<Quality> qualityFromName(std::string_view name) {
 struct QualitySettings {
   int msaaSamples = 0;       // samples per pixel asked of the window's framebuffer; 0 = none
   int shadowMapSize = 0;     // texels along a side of the sun's shadow map; 0 = no shadows
-  int shadowTaps = 1;        // filtered lookups per pixel (each a 2x2 comparison)
+  int shadowTaps = 1;        // lookups per pixel: 1 = one unfiltered read; more = that many filtered 2x2 reads
   float shadowRadius = 0.0f; // metres around the view's focus that cast and take shadows
   bool facades = false;      // windows, doors and ledges drawn on the buildings
   bool streetDressing = false;  // lamps, trees, benches, bins, kerbs and the world's edge
+  bool shadowEveryOtherFrame = false;  // the shadow map redrawn on every second frame only
 };
 
 constexpr QualitySettings qualitySettings(Quality q) {
   switch (q) {
-    case Quality::Low: return {0, 0, 1, 0.0f, false, false};
-    case Quality::High: return {4, 2048, 4, 70.0f, true, true};
+    case Quality::Low: return {0, 0, 1, 0.0f, false, false, false};
+    case Quality::High: return {4, 2048, 4, 60.0f, true, true, false};
     case Quality::Medium: break;
   }
-  return {0, 1024, 1, 40.0f, true, true};
+  return {0, 1024, 1, 40.0f, true, true, true};
 }
 
 /// The player's choice, unless HORNWILD_QUALITY (low, medium, high) forces another for a

@@ -107,9 +107,11 @@ void main() {
 )";
 
 // Colours in the scene are authored as seen (sRGB); light adds up in linear terms (the light
-// uniforms arrive linear), is
-// rolled off softly above a knee instead of clipping, and goes back to sRGB at the end.
-const char* kShapeFragment = R"(#version 330 core
+// uniforms arrive linear), is rolled off softly above a knee instead of clipping, and goes
+// back to sRGB at the end. Built in variants (see litProgram): SET 1 paints building walls, 2 the
+// ground, pavements and road, 0 every other material; SHADOW_TAPS 0, 1 or 4 lookups. A software GL runs every
+// branch of a shader for every pixel, so what a draw does not need is compiled out.
+const char* kShapeFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
@@ -126,8 +128,6 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uNight;
-uniform int uDetail;
-uniform int uShadowTaps;
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
@@ -147,17 +147,17 @@ float sunShadow() {
   vec2 edge = abs(p.xy - 0.5) * 2.0;
   float outside = max(edge.x, edge.y);
   if (outside >= 1.0 || p.z >= 1.0) return 1.0;
-  float lit;
-  if (uShadowTaps <= 1) {
-    lit = texture(uShadowMap, p);
-  } else {
-    float d = uShadowTexel * 0.75;
-    lit = 0.25 * (texture(uShadowMap, p + vec3(-d, -d, 0.0)) + texture(uShadowMap, p + vec3(d, -d, 0.0)) +
-                  texture(uShadowMap, p + vec3(-d, d, 0.0)) + texture(uShadowMap, p + vec3(d, d, 0.0)));
-  }
+#if SHADOW_TAPS <= 1
+  float lit = texture(uShadowMap, p);
+#else
+  float d = uShadowTexel * 0.75;
+  float lit = 0.25 * (texture(uShadowMap, p + vec3(-d, -d, 0.0)) + texture(uShadowMap, p + vec3(d, -d, 0.0)) +
+                      texture(uShadowMap, p + vec3(-d, d, 0.0)) + texture(uShadowMap, p + vec3(d, d, 0.0)));
+#endif
   return mix(lit, 1.0, smoothstep(0.8, 1.0, outside));
 }
 
+#if SET == 1
 // Walls: a ground floor of doors and shop windows, then floors of windows between ledges.
 // Past the distance where a window is a few pixels wide the pattern fades to its average,
 // which keeps far blocks from shimmering.
@@ -205,6 +205,7 @@ vec3 facade(vec3 base, vec3 n, vec3 w, float style, out float glow) {
   col *= mix(0.62, 1.0, smoothstep(0.0, 1.6, v));
   return col;
 }
+#endif
 
 void main() {
   vec3 n = normalize(vNormal);
@@ -213,51 +214,56 @@ void main() {
   float glow = 0.0;
   float fogScale = 1.0;
   float shine = 0.0;
-  if (uDetail != 0) {
-    if (material == 1) {
-      base = facade(base, n, vWorld, vLook.y, glow);
-      shine = glow > 0.0 ? 0.0 : 0.15;
-    } else if (material == 2) {
-      float along = vLook.y < 1.0 ? vLocalNormal.x : vLocalNormal.z;
-      bool lit = vLook.z == 0.0 ? abs(along) > 0.5 : along * vLook.z > 0.5;
-      if (lit) glow = 1.6;
-      else base = vec3(0.07, 0.07, 0.08);
-    } else if (material == 3) {
-      glow = vLook.y * (0.8 + 1.2 * uNight);
-    } else if (material == 4) {
-      float m = sin(vWorld.x * 0.21) * sin(vWorld.z * 0.17) + 0.5 * sin(vWorld.x * 0.73 + vWorld.z * 0.61);
-      base *= 0.92 + 0.08 * m;
-    } else if (material == 5 && n.y > 0.5) {
-      vec2 tile = fract(vWorld.xz / 1.4);
-      vec2 fw = fwidth(vWorld.xz / 1.4);
-      float joint = max(1.0 - smoothstep(0.0, 0.03 + fw.x, min(tile.x, 1.0 - tile.x)),
-                        1.0 - smoothstep(0.0, 0.03 + fw.y, min(tile.y, 1.0 - tile.y)));
-      base *= 1.0 - 0.16 * joint * (1.0 - clamp(length(fw) * 2.0, 0.0, 1.0));
-    } else if (material == 6) {
-      float m = sin(vWorld.x * 0.09 + 1.3) * sin(vWorld.z * 0.11);
-      base *= 0.95 + 0.05 * m;
-    } else if (material == 7) {
-      float clump = 0.5 + 0.5 * sin(vLocal.x * 13.0) * sin(vLocal.y * 11.0 + 1.0) * sin(vLocal.z * 12.0 + 2.0);
-      base *= 0.78 + 0.34 * clump;
-    } else if (material == 8) {
-      float facing = clamp(1.0 - abs(dot(normalize(uEye - vWorld), n)), 0.0, 1.0);
-      base = mix(base, uSkyColor, 0.25 + 0.6 * pow(facing, 4.0));
-      fogScale = 0.7;
-    } else if (material == 9) {
-      fogScale = 0.45;
-    } else if (material == 10 && abs(vLocalNormal.z) > 0.5) {
-      if (max(abs(vLocal.x), abs(vLocal.y)) > 0.4) base = vec3(0.92);
-    }
+#if SET == 1
+  base = facade(base, n, vWorld, vLook.y, glow);
+  shine = glow > 0.0 ? 0.0 : 0.15;
+#elif SET == 2
+  if (material == 4) {
+    float m = sin(vWorld.x * 0.21) * sin(vWorld.z * 0.17) + 0.5 * sin(vWorld.x * 0.73 + vWorld.z * 0.61);
+    base *= 0.92 + 0.08 * m;
+  } else if (material == 5 && n.y > 0.5) {
+    vec2 tile = fract(vWorld.xz / 1.4);
+    vec2 fw = fwidth(vWorld.xz / 1.4);
+    float joint = max(1.0 - smoothstep(0.0, 0.03 + fw.x, min(tile.x, 1.0 - tile.x)),
+                      1.0 - smoothstep(0.0, 0.03 + fw.y, min(tile.y, 1.0 - tile.y)));
+    base *= 1.0 - 0.16 * joint * (1.0 - clamp(length(fw) * 2.0, 0.0, 1.0));
+  } else if (material == 6) {
+    base *= 0.95 + 0.05 * sin(vWorld.x * 0.09 + 1.3) * sin(vWorld.z * 0.11);
   }
+#else
+  if (material == 2) {
+    float along = vLook.y < 1.0 ? vLocalNormal.x : vLocalNormal.z;
+    bool lit = vLook.z == 0.0 ? abs(along) > 0.5 : along * vLook.z > 0.5;
+    if (lit) glow = 1.6;
+    else base = vec3(0.07, 0.07, 0.08);
+  } else if (material == 3) {
+    glow = vLook.y * (0.8 + 1.2 * uNight);
+  } else if (material == 7) {
+    float clump = 0.5 + 0.5 * sin(vLocal.x * 13.0) * sin(vLocal.y * 11.0 + 1.0) * sin(vLocal.z * 12.0 + 2.0);
+    base *= 0.78 + 0.34 * clump;
+  } else if (material == 8) {
+    float facing = clamp(1.0 - abs(dot(normalize(uEye - vWorld), n)), 0.0, 1.0);
+    base = mix(base, uSkyColor, 0.25 + 0.6 * pow(facing, 4.0));
+    fogScale = 0.7;
+  } else if (material == 9) {
+    fogScale = 0.45;
+  } else if (material == 10 && abs(vLocalNormal.z) > 0.5) {
+    if (max(abs(vLocal.x), abs(vLocal.y)) > 0.4) base = vec3(0.92);
+  }
+#endif
   float diffuse = max(dot(n, -uSunTravel), 0.0);
-  if (uShadowTaps > 0 && diffuse > 0.0 && material != 9) diffuse *= sunShadow();
+#if SHADOW_TAPS > 0
+  if (diffuse > 0.0 && material != 9) diffuse *= sunShadow();
+#endif
   vec3 albedo = toLinear(base);
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 lit = albedo * (ambient + uSunColor * diffuse);
+#if SET == 1
   if (shine > 0.0) {
     vec3 h = normalize(normalize(uEye - vWorld) - uSunTravel);
     lit += uSunColor * shine * pow(max(dot(n, h), 0.0), 40.0) * diffuse;
   }
+#endif
   lit += albedo * glow;
   float fog = clamp(1.0 - exp(-uFogDensity * fogScale * length(vWorld - uEye)), 0.0, 1.0);
   // Fog blends as seen, as the sky's horizon does, so far blocks fade into it evenly.
@@ -387,8 +393,17 @@ unsigned link(const char* vertex, const char* fragment, std::string& error) {
   return p;
 }
 
+constexpr int kTaps[] = {0, 1, 4};  // the shadow lookups the lit shader is built for
+constexpr int kTapChoices = 3;
+constexpr int kMaterialSets = 3;     // the lit shader's variants: everything else, walls, ground
 constexpr float kCoarseBelow = 0.02f;       // bounding radius over distance: about 12 pixels across at 720 lines
 constexpr float kSmallestCaster = 0.3f;     // metres of bounding radius: hands, hair and eyes cast no shadow
+
+bool groundMaterial(float material) {
+  using look::Material;
+  return material == static_cast<float>(Material::Ground) || material == static_cast<float>(Material::Paving) ||
+         material == static_cast<float>(Material::Asphalt);
+}
 
 GLint at(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 void setVec3(unsigned program, const char* name, const math::Vec3& v) { glUniform3fv(at(program, name), 1, glm::value_ptr(v)); }
@@ -434,12 +449,18 @@ struct Renderer::Sun {
 };
 
 bool Renderer::init(std::string& error) {
-  shapeProgram_ = link(kShapeVertex, kShapeFragment, error);
-  if (shapeProgram_) plainProgram_ = link(kPlainVertex, kPlainFragment, error);
+  error.clear();
+  for (int set = 0; set < kMaterialSets && error.empty(); ++set)
+    for (int t = 0; t < kTapChoices && error.empty(); ++t) {
+      const std::string fragment = "#version 330 core\n#define SET " + std::to_string(set) + "\n#define SHADOW_TAPS " +
+                                   std::to_string(kTaps[t]) + "\n" + kShapeFragment;
+      litPrograms_[static_cast<size_t>(set * kTapChoices + t)] = link(kShapeVertex, fragment.c_str(), error);
+    }
+  if (error.empty()) plainProgram_ = link(kPlainVertex, kPlainFragment, error);
   if (plainProgram_) skyProgram_ = link(kSkyVertex, kSkyFragment, error);
   if (skyProgram_) particleProgram_ = link(kParticleVertex, kParticleFragment, error);
   if (particleProgram_) depthProgram_ = link(kDepthVertex, kDepthFragment, error);
-  if (!depthProgram_) {
+  if (!depthProgram_ || !error.empty()) {
     release();
     return false;
   }
@@ -509,15 +530,18 @@ bool Renderer::init(std::string& error) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-  glUseProgram(shapeProgram_);
-  glUniform1i(at(shapeProgram_, "uShadowMap"), 0);
+  for (unsigned p : litPrograms_) {
+    glUseProgram(p);
+    glUniform1i(at(p, "uShadowMap"), 0);
+  }
   glUseProgram(0);
   ready_ = true;
   return true;
 }
 
-bool Renderer::ensureShadowMap(int size) {
-  if (shadowSize_ == size && shadowFramebuffer_) return true;
+bool Renderer::ensureShadowMap(int size, bool smooth) {
+  if (shadowSize_ == size && shadowSmooth_ == smooth && shadowFramebuffer_) return true;
+  shadowSmooth_ = smooth;
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
   shadowTexture_ = shadowFramebuffer_ = 0;
@@ -525,9 +549,11 @@ bool Renderer::ensureShadowMap(int size) {
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  // Linear filtering on a comparison texture gives a 2x2 filtered edge for one lookup.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Linear filtering on a comparison texture gives a 2x2 filtered edge for one lookup; it
+  // costs four reads a pixel on a software GL, so the one-lookup quality reads one.
+  const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -563,14 +589,19 @@ void Renderer::release() {
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   for (unsigned* b : {&particleQuad_, &particleInstances_})
     if (*b) glDeleteBuffers(1, b);
-  for (unsigned* p : {&shapeProgram_, &plainProgram_, &skyProgram_, &particleProgram_, &depthProgram_})
+  for (unsigned* p : {&plainProgram_, &skyProgram_, &particleProgram_, &depthProgram_})
     if (*p) glDeleteProgram(*p);
+  for (unsigned& p : litPrograms_) {
+    if (p) glDeleteProgram(p);
+    p = 0;
+  }
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
   skyVao_ = particleVao_ = particleQuad_ = particleInstances_ = 0;
-  shapeProgram_ = plainProgram_ = skyProgram_ = particleProgram_ = depthProgram_ = 0;
+  plainProgram_ = skyProgram_ = particleProgram_ = depthProgram_ = 0;
   shadowTexture_ = shadowFramebuffer_ = 0;
   shadowSize_ = 0;
+  shadowMapReady_ = false;
   ready_ = false;
 }
 
@@ -591,13 +622,27 @@ void Renderer::draw(const scene::SceneRuntime& runtime, int width, int height) {
   eye_ = view.eye;
 
   math::Mat4 sunViewProjection(0.0f);  // all points outside the map: no shadow
-  const bool shadows = q.shadowMapSize > 0 && batches_.shapeCount() > 0 && ensureShadowMap(q.shadowMapSize);
+  const bool smooth = q.shadowTaps > 1;
+  const bool hadMap = shadowSize_ == q.shadowMapSize && shadowSmooth_ == smooth;
+  const bool shadows =
+      q.shadowMapSize > 0 && q.facades && batches_.shapeCount() > 0 && ensureShadowMap(q.shadowMapSize, smooth);
   if (shadows) {
-    // The map covers the ground round a point ahead of the camera, where the player looks.
-    const math::Vec3 forward = glm::normalize(math::Vec3(glm::inverse(view.view) * math::Vec4(0, 0, 1, 0)));
-    const math::Vec3 focus = view.eye + forward * (q.shadowRadius * 0.55f);
-    sunViewProjection = look::sunViewProjection(sun.travel, {focus.x, 0.0f, focus.z}, q.shadowRadius, q.shadowMapSize);
-    drawShadowMap(sunViewProjection, q.shadowMapSize);
+    // Every other frame keeps the last map and its matrix: the city stands still, and what
+    // moves trails its shadow by one frame, for half the cost of the pass.
+    shadowFrameOdd_ = !shadowFrameOdd_;
+    if (q.shadowEveryOtherFrame && shadowFrameOdd_ && hadMap && shadowMapReady_) {
+      sunViewProjection = lastSunViewProjection_;
+    } else {
+      // The map covers the ground round a point ahead of the camera, where the player looks.
+      const math::Vec3 forward = glm::normalize(math::Vec3(glm::inverse(view.view) * math::Vec4(0, 0, 1, 0)));
+      const math::Vec3 focus = view.eye + forward * (q.shadowRadius * 0.55f);
+      sunViewProjection = look::sunViewProjection(sun.travel, {focus.x, 0.0f, focus.z}, q.shadowRadius, q.shadowMapSize);
+      drawShadowMap(sunViewProjection, q.shadowMapSize);
+      lastSunViewProjection_ = sunViewProjection;
+      shadowMapReady_ = true;
+    }
+  } else {
+    shadowMapReady_ = false;
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -636,7 +681,7 @@ void Renderer::drawSky(const CameraView& view, const scene::SceneRuntime& runtim
 }
 
 bool Renderer::nearEnough(const ShapeInstance& instance, const look::Bounds& bounds) const {
-  constexpr float kSmallReach = 70.0f;  // metres: street furniture further off is a few pixels, and fogged
+  constexpr float kSmallReach = 60.0f;  // metres: street furniture further off is a few pixels, and fogged
   return instance.look.w < 0.5f || glm::distance(bounds.centre, eye_) < kSmallReach;
 }
 
@@ -690,59 +735,69 @@ void Renderer::drawShapes(const CameraView& view, const scene::SceneRuntime& run
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const math::Mat4 viewProjection = view.projection * view.view;
-  const math::Vec3 sunColour = rgb(sun.light->color) * sun.light->intensity;
-  if (!q.facades) {
-    glUseProgram(plainProgram_);
-    setMat4(plainProgram_, "uViewProjection", viewProjection);
-    setVec3(plainProgram_, "uSunTravel", sun.travel);
-    setVec3(plainProgram_, "uSunColor", sunColour);
-    setVec3(plainProgram_, "uSkyAmbient", rgb(sun.light->skyAmbient));
-    setVec3(plainProgram_, "uGroundAmbient", rgb(sun.light->groundAmbient));
-    setVec3(plainProgram_, "uEye", view.eye);
-    setVec3(plainProgram_, "uFogColor", rgb(cs->horizonColor));
-    glUniform1f(at(plainProgram_, "uFogDensity"), std::max(0.0f, cs->fogDensity));
-  } else {
-    glUseProgram(shapeProgram_);
-    setMat4(shapeProgram_, "uViewProjection", viewProjection);
-    setMat4(shapeProgram_, "uSunViewProjection", sunViewProjection);
-    setVec3(shapeProgram_, "uSunTravel", sun.travel);
-    setVec3(shapeProgram_, "uSunColor", linear(rgb(sun.light->color)) * sun.light->intensity);
-    setVec3(shapeProgram_, "uSkyAmbient", linear(rgb(sun.light->skyAmbient)));
-    setVec3(shapeProgram_, "uGroundAmbient", linear(rgb(sun.light->groundAmbient)));
-    setVec3(shapeProgram_, "uSkyColor", rgb(cs->skyColor));
-    setVec3(shapeProgram_, "uEye", view.eye);
-    setVec3(shapeProgram_, "uFogColor", rgb(cs->horizonColor));
-    glUniform1f(at(shapeProgram_, "uFogDensity"), std::max(0.0f, cs->fogDensity));
+  const bool shadows = shadowSize_ > 0 && q.shadowMapSize > 0 && q.facades;
+  const int taps = shadows ? q.shadowTaps : 0;
+  const unsigned general = q.facades ? litProgram(0, taps) : plainProgram_;
+  const unsigned walls = q.facades ? litProgram(1, taps) : plainProgram_;
+  const unsigned grounds = q.facades ? litProgram(2, taps) : plainProgram_;
+  for (unsigned program : {general, walls, grounds}) {
+    glUseProgram(program);
+    setMat4(program, "uViewProjection", viewProjection);
+    setVec3(program, "uSunTravel", sun.travel);
+    setVec3(program, "uEye", view.eye);
+    setVec3(program, "uFogColor", rgb(cs->horizonColor));
+    glUniform1f(at(program, "uFogDensity"), std::max(0.0f, cs->fogDensity));
+    if (program == plainProgram_) {
+      setVec3(program, "uSunColor", rgb(sun.light->color) * sun.light->intensity);
+      setVec3(program, "uSkyAmbient", rgb(sun.light->skyAmbient));
+      setVec3(program, "uGroundAmbient", rgb(sun.light->groundAmbient));
+      continue;
+    }
+    setMat4(program, "uSunViewProjection", sunViewProjection);
+    setVec3(program, "uSunColor", linear(rgb(sun.light->color)) * sun.light->intensity);
+    setVec3(program, "uSkyAmbient", linear(rgb(sun.light->skyAmbient)));
+    setVec3(program, "uGroundAmbient", linear(rgb(sun.light->groundAmbient)));
+    setVec3(program, "uSkyColor", rgb(cs->skyColor));
     // Lamps and windows come on as the sun goes down.
-    glUniform1f(at(shapeProgram_, "uNight"), glm::smoothstep(0.45f, 0.05f, -sun.travel.y));
-    glUniform1i(at(shapeProgram_, "uDetail"), 1);
-    const bool shadows = shadowSize_ > 0 && q.shadowMapSize > 0;
-    glUniform1i(at(shapeProgram_, "uShadowTaps"), shadows ? q.shadowTaps : 0);
-    glUniform1f(at(shapeProgram_, "uShadowTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
+    glUniform1f(at(program, "uNight"), glm::smoothstep(0.45f, 0.05f, -sun.travel.y));
+    glUniform1f(at(program, "uShadowTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
   }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
 
   const look::ViewVolume camera(viewProjection);
+  const auto facadeMaterial = static_cast<float>(look::Material::Facade);
   for (size_t k = 0; k < kMeshKindCount; ++k) {
     std::vector<ShapeInstance>& near = visible_[k];
     std::vector<ShapeInstance>& far = visibleFar_[k];
+    std::vector<ShapeInstance>& facades = visibleWalls_;
+    std::vector<ShapeInstance>& paved = visibleGround_;
     near.clear();
     far.clear();
+    facades.clear();
+    paved.clear();
     // Round shapes a few pixels across are drawn with the coarse mesh: the same outline at
     // that size for a quarter of the vertices.
     const bool round = k == static_cast<size_t>(MeshKind::Sphere) || k == static_cast<size_t>(MeshKind::Cylinder);
     for (const ShapeInstance& i : batches_.shapes(static_cast<MeshKind>(k))) {
       const look::Bounds b = look::boundsOf(i.model);
       if (!camera.touches(b.centre, b.radius) || !nearEnough(i, b)) continue;
-      if (round && b.radius < kCoarseBelow * glm::distance(b.centre, view.eye)) far.push_back(i);
+      if (q.facades && i.look.x == facadeMaterial) facades.push_back(i);
+      else if (q.facades && groundMaterial(i.look.x)) paved.push_back(i);
+      else if (round && b.radius < kCoarseBelow * glm::distance(b.centre, view.eye)) far.push_back(i);
       else near.push_back(i);
     }
     const Mesh& m = meshes_[k];
-    for (auto [list, vao, buffer, count] : {std::tuple{&near, m.vao, m.instanceBuffer, m.indexCount},
-                                            std::tuple{&far, m.coarseVao, m.coarseInstanceBuffer, m.coarseIndexCount}}) {
+    // The walls go first: they cover most of the picture, and what stands before them then
+    // fails the depth test early instead of being shaded twice.
+    for (auto [list, program, vao, buffer, count] :
+         {std::tuple{&facades, walls, m.vao, m.instanceBuffer, m.indexCount},
+          std::tuple{&paved, grounds, m.vao, m.instanceBuffer, m.indexCount},
+          std::tuple{&near, general, m.vao, m.instanceBuffer, m.indexCount},
+          std::tuple{&far, general, m.coarseVao, m.coarseInstanceBuffer, m.coarseIndexCount}}) {
       if (list->empty()) continue;
       stats_.shapesDrawn += list->size();
+      glUseProgram(program);
       glBindVertexArray(vao);
       glBindBuffer(GL_ARRAY_BUFFER, buffer);
       // Orphan the old storage so the driver need not wait for the draw that used it.
@@ -754,6 +809,12 @@ void Renderer::drawShapes(const CameraView& view, const scene::SceneRuntime& run
       ++stats_.shapeDrawCalls;
     }
   }
+}
+
+unsigned Renderer::litProgram(int set, int taps) const {
+  int t = 0;
+  while (t + 1 < kTapChoices && kTaps[t] < taps) ++t;
+  return litPrograms_[static_cast<size_t>(set * kTapChoices + t)];
 }
 
 void Renderer::drawParticles(const CameraView& view) {

@@ -82,17 +82,28 @@ class Renderer {
   void drawShapes(const CameraView& view, const scene::SceneRuntime& runtime, const Sun& sun,
                   const math::Mat4& sunViewProjection, const QualitySettings& q);
   void drawParticles(const CameraView& view);
-  bool ensureShadowMap(int size);
+  bool ensureShadowMap(int size, bool smooth);
   bool nearEnough(const ShapeInstance& instance, const look::Bounds& bounds) const;
 
   bool ready_ = false;
   Quality quality_ = Quality::Medium;
-  unsigned shapeProgram_ = 0, plainProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, depthProgram_ = 0;
+  /// The lit shader built for a set of materials (0 = all but walls and ground, 1 = walls,
+  /// 2 = ground, pavements and road), with `taps` shadow lookups.
+  unsigned litProgram(int set, int taps) const;
+
+  std::array<unsigned, 9> litPrograms_{};  // material set by shadow lookups 0, 1, 4
+  unsigned plainProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, depthProgram_ = 0;
   unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
+  bool shadowSmooth_ = false;    // filtered comparisons (a softer edge, four reads a lookup)
+  bool shadowMapReady_ = false;  // the map holds last frame's casters under lastSunViewProjection_
+  bool shadowFrameOdd_ = false;
+  math::Mat4 lastSunViewProjection_{0.0f};
   math::Vec3 eye_{0.0f};
   std::array<std::vector<ShapeInstance>, kMeshKindCount> visible_;     // this frame's, in the camera's view
   std::array<std::vector<ShapeInstance>, kMeshKindCount> visibleFar_;  // of those, the ones drawn coarse
+  std::vector<ShapeInstance> visibleWalls_;                            // of those, the walls, drawn first
+  std::vector<ShapeInstance> visibleGround_;                           // and the ground, pavements and road
   unsigned skyVao_ = 0;
   unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
   std::array<Mesh, kMeshKindCount> meshes_{};

@@ -62,10 +62,7 @@ void tree(Sink& out, const math::Vec3& foot, float seed) {
   put(out, MeshKind::Cylinder, placed(foot + math::Vec3(0, height * 0.5f, 0), {0.26f, height, 0.26f}), kBark);
   const math::Vec4& leaves = kLeaves[static_cast<int>(seed * 2.99f)];
   const float crown = 2.2f + seed * 0.8f;
-  put(out, MeshKind::Blob, placed(foot + math::Vec3(0, height + crown * 0.35f, 0), {crown, crown * 0.9f, crown}), leaves,
-      Material::Foliage);
-  put(out, MeshKind::Blob,
-      placed(foot + math::Vec3(0.35f * crown * (seed - 0.5f), height + crown * 0.75f, 0.2f), math::Vec3(crown * 0.6f)), leaves,
+  put(out, MeshKind::Blob, placed(foot + math::Vec3(0, height + crown * 0.4f, 0), {crown, crown * 1.1f, crown}), leaves,
       Material::Foliage);
 }
 
