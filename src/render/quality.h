@@ -30,7 +30,7 @@ struct QualitySettings {
   int shadowMapSize = 0;     // texels along a side of the sun's shadow map; 0 = no shadows
   int shadowTaps = 1;        // lookups per pixel: 1 = one unfiltered read; more = that many filtered 2x2 reads
   float shadowRadius = 0.0f; // metres around the view's focus that cast and take shadows
-  bool facades = false;      // windows, doors and ledges drawn on the buildings
+  bool facades = false;      // the lit look: light in linear terms, facades, paving, signal heads, sun disc, rope sag
   bool streetDressing = false;  // lamps, trees, benches, bins, kerbs and the world's edge
   bool shadowEveryOtherFrame = false;  // the shadow map redrawn on every second frame only
 };

@@ -454,7 +454,7 @@ bool Renderer::init(std::string& error) {
     for (int t = 0; t < kTapChoices && error.empty(); ++t) {
       const std::string fragment = "#version 330 core\n#define SET " + std::to_string(set) + "\n#define SHADOW_TAPS " +
                                    std::to_string(kTaps[t]) + "\n" + kShapeFragment;
-      litPrograms_[static_cast<size_t>(set * kTapChoices + t)] = link(kShapeVertex, fragment.c_str(), error);
+      litPrograms_[static_cast<size_t>(set) * kTapChoices + static_cast<size_t>(t)] = link(kShapeVertex, fragment.c_str(), error);
     }
   if (error.empty()) plainProgram_ = link(kPlainVertex, kPlainFragment, error);
   if (plainProgram_) skyProgram_ = link(kSkyVertex, kSkyFragment, error);
@@ -814,7 +814,7 @@ void Renderer::drawShapes(const CameraView& view, const scene::SceneRuntime& run
 unsigned Renderer::litProgram(int set, int taps) const {
   int t = 0;
   while (t + 1 < kTapChoices && kTaps[t] < taps) ++t;
-  return litPrograms_[static_cast<size_t>(set * kTapChoices + t)];
+  return litPrograms_[static_cast<size_t>(set) * kTapChoices + static_cast<size_t>(t)];
 }
 
 void Renderer::drawParticles(const CameraView& view) {
