@@ -1,6 +1,6 @@
 #pragma once
 // The unit meshes, centred on the origin and one metre across: a box, a sphere, a cylinder
-// along Y, and a plane in XZ facing +Y. Plain vertex lists, uploaded once by the renderer.
+// along Y, a plane in XZ facing +Y, and a coarse sphere. Plain vertex lists, uploaded once by the renderer.
 
 #include "platform/math/math.h"
 #include "render/shape_batches.h"
@@ -20,6 +20,8 @@ struct MeshData {
   std::vector<uint32_t> indices;  // triangles
 };
 
-MeshData makeUnitMesh(MeshKind kind);
+/// `coarse` gives a round mesh fewer sides, for the shadow map, where its outline is all
+/// that shows.
+MeshData makeUnitMesh(MeshKind kind, bool coarse = false);
 
 }  // namespace hw::render

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Renders the look's reference pictures under Xvfb and measures the window's frame time:
+#   tools/look_shots.sh BINARY CONTENT_DIR OUT_DIR [QUALITY]
+# QUALITY (low, medium, high) is passed to the game as HORNWILD_QUALITY; empty leaves the
+# player's choice. Each run gets its own data and config folders, so no saved game leaks in.
+# Writes OUT_DIR/{menu,gameplay_60,police_1300,police_1800,walk_560,evening}.png and prints
+# each run's "window stats" line (its median frame in ms).
+set -euo pipefail
+bin=$1 content=$2 out=$3 quality=${4:-}
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+shot() {  # name, frame, then the game's own arguments
+  local name=$1 frame=$2
+  shift 2
+  local dir="$work/$name"
+  mkdir -p "$dir/config"
+  HORNWILD_QUALITY=$quality XDG_CONFIG_HOME="$dir/config" \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --content "$content" --mute --data-dir "$dir/data" \
+    --screenshot "$out/$name.png" --at-frame "$frame" "$@" 2>&1 | grep -E "window stats|screenshot:|error" || true
+}
+
+shot menu 60 --scene MainMenu
+shot gameplay_60 60 --scene Gameplay
+shot police_1300 1300 --scene Gameplay --input "$content/demo/police_wave.input"
+shot police_1800 1800 --scene Gameplay --input "$content/demo/police_wave.input"
+shot walk_560 560 --scene Gameplay --input "$content/demo/walk_demo.input"
