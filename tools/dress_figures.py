@@ -132,9 +132,41 @@ def rewrite(path, fn):
         print("wrote", path.relative_to(ROOT))
 
 
+# The play scene's hand-placed people carry a copy of their tag's figure (a scene cannot change
+# a template's components), so they are dressed as their tag's crowd walker is.
+TAG_FIGURE = {"1": "pedestrian_1", "2": "pedestrian_2", "3": "pedestrian_3", "4": "pedestrian_4",
+              "5": "pedestrian_5", "girl": "pedestrian_girl", "Human": "pedestrian_human"}
+
+
+def dress_scene_people(path):
+    """The scene keeps one root object per line: only the people's lines are rewritten."""
+    lines = path.read_text().split("\n")
+    changed = False
+    for i, line in enumerate(lines):
+        body = line.strip()
+        if not body.startswith('{"name": "Pedestrian '):
+            continue
+        comma = body.endswith(",")
+        obj = json.loads(body[:-1] if comma else body)
+        name = TAG_FIGURE.get(obj.get("tag"))
+        figure = find(obj, "Body")
+        if name is None or figure is None:
+            continue
+        before = json.dumps(obj, sort_keys=True)
+        dress_pedestrian(name, figure)
+        if json.dumps(obj, sort_keys=True) != before:
+            indent = line[:len(line) - len(line.lstrip())]
+            lines[i] = indent + json.dumps(obj, ensure_ascii=False) + ("," if comma else "")
+            changed = True
+    if changed:
+        path.write_text("\n".join(lines))
+        print("wrote", path.relative_to(ROOT))
+
+
 def main():
     for name in PEDESTRIAN_HAIR:
         rewrite(RES / "city" / (name + ".json"), lambda d, n=name: dress_pedestrian(n, d))
+    dress_scene_people(ROOT / "content" / "scenes" / "Gameplay.json")
     rewrite(RES / "goat" / "goat_model.json", dress_goat)
     rewrite(RES / "weapons" / "rifle.json", dress_rifle)
 
