@@ -27,8 +27,15 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 std::string urlLabel(const std::string& url) {
-  const size_t cut = url.find_first_of("?#");
-  return host::printable(cut == std::string::npos ? url : url.substr(0, cut));
+  std::string shown = url.substr(0, url.find_first_of("?#"));
+  // "scheme://user:password@host/...": the user info ends at the last '@' before the path.
+  if (const size_t scheme = shown.find("://"); scheme != std::string::npos) {
+    const size_t authority = scheme + 3;
+    const size_t pathAt = std::min(shown.find('/', authority), shown.size());
+    const size_t at = shown.rfind('@', pathAt == 0 ? 0 : pathAt - 1);
+    if (at != std::string::npos && at >= authority) shown.erase(authority, at + 1 - authority);
+  }
+  return host::printable(shown);
 }
 
 WebClient::WebClient() {
