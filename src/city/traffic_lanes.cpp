@@ -4,10 +4,12 @@
 
 #include "platform/log/log.h"
 #include "platform/resources/content_name.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 
@@ -52,22 +54,43 @@ std::string wrongType(const nlohmann::json& entry, const std::string& where, std
   return {};
 }
 
+// Cars are placed on the lanes: a point beyond the world's extent would put a body there.
+std::string outsideTheWorld(const nlohmann::json& entry, const std::string& where,
+                            std::initializer_list<const char*> keys) {
+  if (!entry.is_object()) return {};
+  for (const char* key : keys) {
+    auto it = entry.find(key);
+    if (it == entry.end()) continue;
+    if (it->is_number() && !(std::fabs(it->get<double>()) <= scene::SceneLoader::kWorldExtent))
+      return where + "'" + key + "' is beyond 1e+06";
+    if (!it->is_array()) continue;
+    for (const nlohmann::json& v : *it)
+      if (v.is_number() && !(std::fabs(v.get<double>()) <= scene::SceneLoader::kWorldExtent))
+        return where + "'" + key + "' lies outside the world (each axis within ±1e+06 m)";
+  }
+  return {};
+}
+
 std::string typeProblem(const nlohmann::json& j) {
   if (!j.is_object()) return {};
   std::string problem =
       wrongType(j, "", {{"greenSeconds", Kind::Number}, {"amberSeconds", Kind::Number}, {"stopLine", Kind::Number}});
+  if (problem.empty()) problem = outsideTheWorld(j, "", {"greenSeconds", "amberSeconds", "stopLine"});
   if (!problem.empty()) return problem;
   if (auto crossings = j.find("crossings"); crossings != j.end() && crossings->is_array())
-    for (size_t i = 0; i < crossings->size(); ++i)
-      if (problem = wrongType((*crossings)[i], "crossing " + std::to_string(i) + ": ", {{"offset", Kind::Number}});
-          !problem.empty())
-        return problem;
+    for (size_t i = 0; i < crossings->size(); ++i) {
+      const std::string where = "crossing " + std::to_string(i) + ": ";
+      problem = wrongType((*crossings)[i], where, {{"offset", Kind::Number}});
+      if (problem.empty()) problem = outsideTheWorld((*crossings)[i], where, {"position", "offset"});
+      if (!problem.empty()) return problem;
+    }
   if (auto lanes = j.find("lanes"); lanes != j.end() && lanes->is_array())
-    for (size_t i = 0; i < lanes->size(); ++i)
-      if (problem = wrongType((*lanes)[i], "lane " + std::to_string(i) + ": ",
-                              {{"crossing", Kind::Integer}, {"axis", Kind::Integer}, {"next", Kind::List}});
-          !problem.empty())
-        return problem;
+    for (size_t i = 0; i < lanes->size(); ++i) {
+      const std::string where = "lane " + std::to_string(i) + ": ";
+      problem = wrongType((*lanes)[i], where, {{"crossing", Kind::Integer}, {"axis", Kind::Integer}, {"next", Kind::List}});
+      if (problem.empty()) problem = outsideTheWorld((*lanes)[i], where, {"from", "to"});
+      if (!problem.empty()) return problem;
+    }
   return {};
 }
 

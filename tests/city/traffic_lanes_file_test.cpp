@@ -59,6 +59,10 @@ TEST_F(TrafficLanesFileTest, AWrongTypeNamesTheFileAndTheField) {
       {R"({"crossings": [{"position": [0, 0, 9], "offset": "2"}], "lanes": []})",
        "crossing 0: 'offset' expects a number, not string"},
       {R"({"stopLine": null, "lanes": []})", "'stopLine' expects a number"},
+      // Cars are put on the lanes: a lane out of the world put a body at 3.4e38 and crashed.
+      {R"({"lanes": [{"from": [0, 0, 0], "to": [-74, 0, -3.4e38]}]})",
+       "lane 0: 'to' lies outside the world (each axis within ±1e+06 m)"},
+      {R"({"crossings": [{"position": [2.1e9, 0, 0]}], "lanes": []})", "crossing 0: 'position' lies outside the world"},
   };
   for (const auto& c : cases) {
     write(content_ / "resources" / "city" / "lanes.json", c.text);
