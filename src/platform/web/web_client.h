@@ -85,6 +85,8 @@ class WebClient : public scene::Service {
 
 /// The URL without user info ("user:password@"), query or fragment: what log and trace may show.
 std::string urlLabel(const std::string& url);
+/// The URL without its user info only, for messages that must show the query.
+std::string withoutUserInfo(const std::string& url);
 
 /// Waits in a timed sequence until the request is done (checked once per frame).
 scene::WaitUntil finished(std::shared_ptr<const WebRequest> request);

@@ -9,12 +9,14 @@
 #include "platform/nav/nav_area.h"
 #include "platform/physics/box_shape.h"
 #include "support/platform_fixture.h"
+#include "platform/store/store_test_support.h"
 #include "support/temp_dir.h"
 
 #include <DetourNavMesh.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -136,6 +138,30 @@ TEST_F(NavCraftedInputTest, TilesAlteredUnderAMatchingChecksumAreRefusedAndTheMe
     ASSERT_TRUE(nav().build(rt()));  // the rebuilt file replaced the crafted one
     EXPECT_EQ(nav().source(), NavMeshService::Source::Cache);
   }
+}
+
+TEST_F(NavCraftedInputTest, ACacheWriteThatHitsTheFileSizeLimitFailsCleanlyAndKeepsTheOldFile) {
+  box("Ground", {0, -0.1f, 0}, {60, 0.2f, 60}, "sidewalk");
+  ASSERT_TRUE(nav().build(rt()));
+  const std::filesystem::path file = nav().cachePath();
+  const uint64_t digest = digestOf(file);
+  std::string why;
+  const std::optional<BuiltMesh> mesh = loadMesh(file, digest, &why);
+  ASSERT_TRUE(mesh) << why;
+  const std::string before = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  // EFBIG rather than SIGXFSZ: the write fails like any other.
+  store::testing::FileSizeCap cap;
+  ASSERT_TRUE(cap.cap(1024));
+  EXPECT_FALSE(saveMesh(file, digest, *mesh, &why));
+  EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
+  cap.lift();
+  for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+    EXPECT_EQ(e.path(), file) << "no half-written file is left";
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 TEST(NavBuildBounds, GeometryTooFarOutIsRefusedBeforeTheTilesAreCounted) {

@@ -232,6 +232,8 @@ TEST(UrlLabel, ShowsSchemeHostAndPathOnly) {
       {"no scheme@host", "no scheme@host"},
   };
   for (const auto& c : cases) EXPECT_EQ(web::urlLabel(c.url), c.label) << c.url;
+  EXPECT_EQ(web::withoutUserInfo("https://u:pw@host/page?id=1&hl=en"), "https://host/page?id=1&hl=en");
+  EXPECT_EQ(web::withoutUserInfo("https://host/page?to=a@b"), "https://host/page?to=a@b");
 }
 
 TEST_F(WebClientTest, ShuttingDownWithRequestsInFlightEndsThem) {
