@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -318,11 +319,14 @@ std::optional<BuiltMesh> buildMesh(const NavGeometry& g, const BuildSettings& s,
   const double tilesAlongX = std::max(1.0, std::ceil(spanX / tw));
   const double tilesAlongZ = std::max(1.0, std::ceil(spanZ / tw));
   if (!std::isfinite(spanX) || !std::isfinite(spanZ) || !(spanY >= 0.0 && spanY <= kMaxHeightSpan) ||
-      tilesAlongX * tilesAlongZ > static_cast<double>(1 << kMaxTileBits))
-    return failWith("the scene is too large for the navigation tile size: its walkable and solid colliders span " +
-                    std::to_string(spanX) + " x " + std::to_string(spanY) + " x " + std::to_string(spanZ) +
-                    " m, at most " + std::to_string(1 << kMaxTileBits) + " tiles of " + std::to_string(tw) +
-                    " m and " + std::to_string(kMaxHeightSpan) + " m of height fit");
+      tilesAlongX * tilesAlongZ > static_cast<double>(1 << kMaxTileBits)) {
+    char why[256];
+    std::snprintf(why, sizeof why,
+                  "the scene is too large for the navigation tile size: its static colliders span %g x %g x %g m; "
+                  "%d tiles of %g m and %g m of height fit",
+                  spanX, spanY, spanZ, 1 << kMaxTileBits, static_cast<double>(tw), kMaxHeightSpan);
+    return failWith(why);
+  }
   const int tilesX = static_cast<int>(tilesAlongX);
   const int tilesY = static_cast<int>(tilesAlongZ);
   const int tileBits = std::min(ilog2(nextPow2(tilesX * tilesY)), kMaxTileBits);
