@@ -35,7 +35,11 @@ double traceNumber(float value) {
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::~SettingsStore() {
-  flush();
+  // The failure itself was logged when it began; that it outlived the run is news.
+  if (!flush())
+    log::error("settings store: the game ends with changes not written to '{}' (the disk still refuses them); "
+               "the file keeps the values it held",
+               file_.string());
   writer_.reset();
   if (lockFd_ >= 0) ::close(lockFd_);  // after the last write
 }

@@ -79,6 +79,21 @@ TEST_F(StoreOpenFaultTest, AFullDiskAtOpenKeepsTheFileRunsOnItsValuesAndWritesOn
   EXPECT_EQ(again->backing(), SettingsStore::Backing::File);
 }
 
+TEST_F(StoreOpenFaultTest, AGameThatEndsOnAFullDiskSaysItsChangesWereNotWritten) {
+  {
+    FileSizeCap cap;
+    ASSERT_TRUE(cap.cap(4096));
+    auto store = SettingsStore::open(dir.path());
+    store->setInt("totalCoins", 87);
+    store.reset();
+    EXPECT_EQ(capturedCount("the game ends with changes not written to '" + file.string() + "'"), 1);
+  }
+  EXPECT_EQ(readFileRows(file)["totalCoins"].value, 77.0);
+  log::clearCaptured();
+  SettingsStore::open(dir.path()).reset();  // a store with nothing left to write ends quietly
+  EXPECT_EQ(capturedCount("the game ends with changes not written"), 0);
+}
+
 TEST_F(StoreOpenFaultTest, ASecondStoreOnTheFolderReadsButNeverWritesOverTheFirst) {
   auto first = SettingsStore::open(dir.path());
   ASSERT_EQ(first->backing(), SettingsStore::Backing::File);
