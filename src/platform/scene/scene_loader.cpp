@@ -416,19 +416,24 @@ void SceneLoader::buildFileTemplate(size_t index, std::vector<std::string>& chai
   collectFroms(tree, froms, 1);
   for (const std::string& from : froms) {
     if (from == name) continue;  // a copy of itself inside itself: buildTree names the path
-    for (size_t k = 0; k < templates.size(); ++k) {
-      if (k == index || templateName(templates[k]) != from) continue;
-      if (templateStates_[k] == TemplateState::Waiting) {
-        buildFileTemplate(k, chain);
-      } else if (templateStates_[k] == TemplateState::Building &&
-                 std::find(cyclicTemplates_.begin(), cyclicTemplates_.end(), from) == cyclicTemplates_.end()) {
-        std::string cycle;
-        for (auto at = std::find(chain.begin(), chain.end(), from); at != chain.end(); ++at) cycle += *at + " -> ";
-        note(tree, "template '" + from + "' contains a copy of itself (" + cycle + from + ")");
-        for (auto at = std::find(chain.begin(), chain.end(), from); at != chain.end(); ++at)
-          cyclicTemplates_.push_back(*at);
+    const auto found = templateIndex_.find(from);
+    if (found == templateIndex_.end()) continue;  // a resource template, or none
+    const size_t k = found->second;
+    if (templateStates_[k] == TemplateState::Waiting) {
+      // Bounded like a tree's depth, so a long chain of copies cannot exhaust the stack.
+      if (chain.size() >= static_cast<size_t>(kMaxTreeDepth)) {
+        note(tree, "templates copy each other more than " + std::to_string(kMaxTreeDepth) + " deep (from '" +
+                       chain.front() + "')");
+        break;
       }
-      break;
+      buildFileTemplate(k, chain);
+    } else if (templateStates_[k] == TemplateState::Building &&
+               std::find(cyclicTemplates_.begin(), cyclicTemplates_.end(), from) == cyclicTemplates_.end()) {
+      std::string cycle;
+      for (auto at = std::find(chain.begin(), chain.end(), from); at != chain.end(); ++at) cycle += *at + " -> ";
+      note(tree, "template '" + from + "' contains a copy of itself (" + cycle + from + ")");
+      for (auto at = std::find(chain.begin(), chain.end(), from); at != chain.end(); ++at)
+        cyclicTemplates_.push_back(*at);
     }
   }
   chain.pop_back();
@@ -486,8 +491,13 @@ bool SceneLoader::parseScene(const std::string& text) {
   if (doc_.contains("templates")) {
     const nlohmann::json& templates = doc_["templates"];
     if (!templates.is_array()) note(templates, "'templates' expects a list of object trees");
-    if (templates.is_array()) templateStates_.assign(templates.size(), TemplateState::Waiting);
+    if (templates.is_array()) {
+      templateStates_.assign(templates.size(), TemplateState::Waiting);
+      for (size_t i = 0; i < templates.size(); ++i) templateIndex_.emplace(templateName(templates[i]), i);
+    }
+    // In the file's order, except that a template another one copies is built first.
     for (size_t i = 0; templates.is_array() && i < templates.size(); ++i) {
+      if (templateStates_[i] != TemplateState::Waiting) continue;
       std::vector<std::string> chain;
       buildFileTemplate(i, chain);
     }

@@ -90,6 +90,7 @@ class SceneLoader {
   std::unordered_map<const SceneObject*, const nlohmann::json*> objectJson_;  // what each object was built from
   enum class TemplateState { Waiting, Building, Built };
   std::vector<TemplateState> templateStates_;  // of the file's list, while it is read
+  std::unordered_map<std::string, size_t> templateIndex_;  // the first template of each name
   std::vector<std::string> cyclicTemplates_;   // in a cycle already noted: their copies fail quietly
   SceneObject* camera_ = nullptr;
   bool committed_ = false;

@@ -292,6 +292,28 @@ TEST_F(SceneLoaderTest, ATemplateMayCopyOneDeclaredAfterIt) {
   EXPECT_EQ(back->findChild("Arch")->component<Door>()->title, "arch");
 }
 
+TEST_F(SceneLoaderTest, EachTemplateIsBuiltOnceWhateverTheOrder) {
+  SceneLoader loader(rt(), "order.json");
+  ASSERT_TRUE(loader.parseScene(R"({"templates": [{"name": "A", "from": "C"}, {"name": "B", "from": "C"},
+                                                 {"name": "C"}], "objects": []})"))
+      << loader.error();
+  std::vector<std::string> names;
+  for (SceneObject* t : loader.templates()) names.push_back(t->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B"}));
+}
+
+TEST_F(SceneLoaderTest, ALongChainOfTemplateCopiesIsRefusedWithoutExhaustingTheStack) {
+  std::string text = R"({"templates": [)";
+  const int chain = 20000;
+  for (int i = 0; i < chain; ++i)
+    text += (i ? "," : "") + std::string(R"({"name": "T)") + std::to_string(i) + R"(", "from": "T)" +
+            std::to_string(i + 1) + R"("})";
+  text += R"(, {"name": "T20000"}], "objects": []})";
+  EXPECT_FALSE(rt().loadSceneFromText(text, "chain.json", "Chain"));
+  EXPECT_NE(rt().lastLoadError().find("templates copy each other more than 100 deep"), std::string::npos)
+      << rt().lastLoadError().substr(0, 300);
+}
+
 TEST_F(SceneLoaderTest, ACycleOfTemplatesIsOneFault) {
   const struct {
     const char* text;
