@@ -18,6 +18,8 @@ namespace {
 
 constexpr char kMagic[8] = {'H', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
 constexpr uint32_t kVersion = 1;
+constexpr float kWorldExtent = 1.0e6f;  // metres on each axis, as scene files are held to
+constexpr int kMaxTileIndex = 1 << 14;  // buildMesh makes at most this many tiles
 
 uint64_t checksum(const unsigned char* p, size_t n) {
   uint64_t h = 1469598103934665603ull;
@@ -88,6 +90,13 @@ std::string tileProblem(const TileBlob& t, const BuiltMesh& mesh) {
       h.bmin[2] > h.bmax[2] || !std::isfinite(h.bvQuantFactor) || h.bvQuantFactor < 0.0f ||
       !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
     return "its bounds are not finite";
+  // A tile covers its own cell of the grid (and the border Recast adds): bounds that reach
+  // further make every query around them search an unbounded number of tiles.
+  const float tw = mesh.tileWidth;
+  const float cellX = mesh.origin[0] + static_cast<float>(t.x) * tw, cellZ = mesh.origin[2] + static_cast<float>(t.y) * tw;
+  if (h.bmin[0] < cellX - tw || h.bmax[0] > cellX + 2 * tw || h.bmin[2] < cellZ - tw || h.bmax[2] > cellZ + 2 * tw ||
+      std::fabs(h.bmin[1]) > kWorldExtent || std::fabs(h.bmax[1]) > kWorldExtent)
+    return "its bounds lie outside its cell of the grid";
 
   // The sections, copied out of the blob: it is a byte vector with no alignment promise.
   size_t at = bytes(1, sizeof(dtMeshHeader));
@@ -110,10 +119,15 @@ std::string tileProblem(const TileBlob& t, const BuiltMesh& mesh) {
   section(detailTris, static_cast<uint64_t>(h.detailTriCount) * 4);
   section(nodes, static_cast<uint64_t>(h.bvNodeCount));
 
+  auto inside = [&](const float* v) {
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(v[k]) || v[k] < h.bmin[k] - tw || v[k] > h.bmax[k] + tw) return false;
+    return true;
+  };
   for (size_t i = 0; i < verts.size(); i += 3)
-    if (!finite3(&verts[i])) return "a vertex is not finite";
+    if (!inside(&verts[i])) return "a vertex lies outside the tile";
   for (size_t i = 0; i < detailVerts.size(); i += 3)
-    if (!finite3(&detailVerts[i])) return "a detail vertex is not finite";
+    if (!inside(&detailVerts[i])) return "a detail vertex lies outside the tile";
   for (size_t p = 0; p < polys.size(); ++p) {
     const dtPoly& poly = polys[p];
     if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND)
@@ -227,14 +241,18 @@ std::optional<BuiltMesh> loadMesh(const std::filesystem::path& file, uint64_t di
   // What buildMesh makes: a power of two of tiles sharing Detour's 22 bits with the polygons.
   const bool powersOfTwo = mesh.maxTiles > 0 && mesh.maxPolys > 0 && (mesh.maxTiles & (mesh.maxTiles - 1)) == 0 &&
                            static_cast<int64_t>(mesh.maxTiles) * mesh.maxPolys == (int64_t{1} << 22);
-  if (!powersOfTwo || count > static_cast<uint32_t>(mesh.maxTiles) || !finite3(mesh.origin) ||
-      !(mesh.tileWidth > 0.0f && mesh.tileWidth <= 1e6f))
+  const bool originInside = finite3(mesh.origin) && std::fabs(mesh.origin[0]) <= kWorldExtent &&
+                            std::fabs(mesh.origin[1]) <= kWorldExtent && std::fabs(mesh.origin[2]) <= kWorldExtent;
+  if (!powersOfTwo || count > static_cast<uint32_t>(mesh.maxTiles) || !originInside ||
+      !(mesh.tileWidth > 0.0f && mesh.tileWidth <= 1e4f))
     return refuse(error, "bad mesh parameters");
   for (uint32_t i = 0; i < count; ++i) {
     TileBlob t;
     uint32_t n = 0;
     if (!r.get(t.x) || !r.get(t.y) || !r.get(n) || !r.bytes(t.data, n)) return refuse(error, "short tile");
     if (n < sizeof(dtMeshHeader)) return refuse(error, "tile too small");
+    if (t.x < 0 || t.y < 0 || t.x >= kMaxTileIndex || t.y >= kMaxTileIndex)
+      return refuse(error, "tile " + std::to_string(i) + " lies outside the grid");
     if (std::string why = tileProblem(t, mesh); !why.empty())
       return refuse(error, "tile " + std::to_string(i) + " at (" + std::to_string(t.x) + ", " + std::to_string(t.y) +
                                "): " + why);

@@ -101,6 +101,16 @@ TEST_F(NavCraftedInputTest, TilesAlteredUnderAMatchingChecksumAreRefusedAndTheMe
          h.bmax[1] = std::numeric_limits<float>::infinity();
          poke(d, 0, h);
        }},
+      // Bounds far beyond the tile's cell: every nearest-point search around them scanned
+      // tiles without end (the fuzzer's hang).
+      {"bounds beyond the tile's cell",
+       [](std::vector<unsigned char>& d, const Layout& l) {
+         dtMeshHeader h = l.header;
+         h.bmax[0] = 1.46e9f;
+         poke(d, 0, h);
+       }},
+      {"a vertex far outside the tile",
+       [](std::vector<unsigned char>& d, const Layout&) { poke(d, sizeof(dtMeshHeader), -1.46e9f); }},
       {"a polygon vertex past the vertices",
        [](std::vector<unsigned char>& d, const Layout& l) {
          poke(d, l.polys + offsetof(dtPoly, verts), static_cast<unsigned short>(l.header.vertCount + 3));
