@@ -36,11 +36,6 @@ std::string formatFloat(float value) {
   return ec == std::errc() ? std::string(text, end) : std::string("nan");
 }
 
-std::string formatValue(const SettingsStore& settings, std::string_view key, ValueType type) {
-  if (type == ValueType::Float) return formatFloat(settings.getFloat(key));
-  return std::to_string(settings.getInt(key));
-}
-
 // from_chars takes no leading '+'; people type one.
 std::string_view withoutPlus(std::string_view text) {
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
@@ -100,13 +95,26 @@ std::unique_ptr<SettingsStore> openStore(const std::optional<std::filesystem::pa
   return SettingsStore::open(store::resolveDataDir(dataDir));
 }
 
-int list(const std::optional<std::filesystem::path>& dataDir, std::ostream& out) {
-  auto settings = openStore(dataDir);
-  for (const auto& entry : settings->entries()) {
-    out << entry.key << '\t' << store::valueTypeName(entry.type) << '\t'
-        << (entry.type == ValueType::Float ? formatFloat(entry.floatValue) : std::to_string(entry.intValue))
-        << '\n';
-  }
+// Reading never writes, locks or moves the file: a look at a save must not change it, and it
+// works while the game runs. A file that cannot be read is an error, not a list of zeros.
+std::optional<SettingsStore::Snapshot> readStore(const std::optional<std::filesystem::path>& dataDir,
+                                                 std::ostream& err) {
+  SettingsStore::Snapshot snapshot = SettingsStore::read(store::resolveDataDir(dataDir));
+  if (snapshot.readable) return snapshot;
+  err << "hornwild settings: cannot read the saved values in '" << snapshot.file.string() << "' ("
+      << snapshot.problem << "); nothing is shown. The game moves a damaged file aside when it starts\n";
+  return std::nullopt;
+}
+
+std::string formatEntry(const store::StoredValue& entry) {
+  return entry.type == ValueType::Float ? formatFloat(entry.floatValue) : std::to_string(entry.intValue);
+}
+
+int list(const std::optional<std::filesystem::path>& dataDir, std::ostream& out, std::ostream& err) {
+  const auto snapshot = readStore(dataDir, err);
+  if (!snapshot) return 1;
+  for (const auto& entry : snapshot->values)
+    out << entry.key << '\t' << store::valueTypeName(entry.type) << '\t' << formatEntry(entry) << '\n';
   return 0;
 }
 
@@ -114,10 +122,14 @@ int get(const std::string& key, const std::optional<std::filesystem::path>& data
         std::ostream& err) {
   const ValueType type = common::savedKeyType(key);
   if (type == ValueType::None) return unknownKey(key, err);
-  auto settings = openStore(dataDir);
+  const auto snapshot = readStore(dataDir, err);
+  if (!snapshot) return 1;
   // Reads like the game does, through the key's own type's getter, so a value of the wrong
   // type shows as the 0 the game would see.
-  out << formatValue(*settings, key, type) << '\n';
+  store::StoredValue shown{key, type, 0, 0.0f};
+  for (const auto& entry : snapshot->values)
+    if (entry.key == key && entry.type == type) shown = entry;
+  out << formatEntry(shown) << '\n';
   return 0;
 }
 
@@ -171,7 +183,7 @@ int runSettingsCommand(const std::vector<std::string>& args,
   }
   if (verb == "list") {
     if (args.size() != 1) return usage(err, "'list' takes no arguments");
-    return list(dataDir, out);
+    return list(dataDir, out, err);
   }
   if (verb == "get") {
     if (args.size() != 2) return usage(err, "'get' takes one KEY");

@@ -149,6 +149,32 @@ TEST_F(SettingsCommandTest, BadUsageExitsWithTwo) {
   EXPECT_EQ(run({"list"}).out, "") << "bad usage writes nothing";
 }
 
+TEST_F(SettingsCommandTest, ReadingAStoreThatCannotBeReadSaysSoAndFails) {
+  ASSERT_EQ(run({"set", "totalCoins", "7"}).code, 0);
+  const auto file = dir.path() / SettingsStore::kFileName;
+  const std::string good = store::testing::readBytes(file);
+  store::testing::writeBytes(file, std::string(4096, 'x'));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"get", "totalCoins"},
+                                               std::vector<std::string>{"list"}}) {
+    auto r = run(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_EQ(r.out, "") << "no default printed as if it were saved";
+    EXPECT_NE(r.err.find("cannot read the saved values in '" + file.string() + "'"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(store::testing::readBytes(file), std::string(4096, 'x')) << "reading left the file as it was";
+  store::testing::writeBytes(file, good);
+  EXPECT_EQ(run({"get", "totalCoins"}).out, "7\n");
+}
+
+TEST_F(SettingsCommandTest, SetRefusesWhileAGameHoldsTheFolder) {
+  ASSERT_EQ(run({"set", "totalCoins", "7"}).code, 0);
+  auto game = SettingsStore::open(dir.path());
+  auto r = run({"set", "totalCoins", "9"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("could not save 'totalCoins'"), std::string::npos) << r.err;
+  EXPECT_EQ(run({"get", "totalCoins"}).out, "7\n") << "get works while the game runs";
+}
+
 TEST(SavedKeysTest, EveryGameKeyHasOneTypeAndOnlyCrimeRateIsFloat) {
   for (const auto& key : common::kSavedKeys) {
     EXPECT_EQ(common::savedKeyType(key.name), key.type) << key.name << " is listed twice";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,8 @@ namespace hw::nav {
 namespace {
 
 constexpr int kMaxVertsPerPoly = 6;
+constexpr int kMaxTileBits = 14;              // Detour's tile and polygon ids share 22 bits
+constexpr double kMaxHeightSpan = 100000.0;   // metres from the lowest to the highest collider
 
 class Fnv {
  public:
@@ -202,10 +205,14 @@ class TileBuilder {
         lo = glm::min(lo, c);
         hi = glm::max(hi, c);
       }
-      const int x0 = std::max(0, static_cast<int>(std::floor((lo.x - hf.bmin[0]) / hf.cs)));
-      const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / hf.cs)));
-      const int z0 = std::max(0, static_cast<int>(std::floor((lo.z - hf.bmin[2]) / hf.cs)));
-      const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - hf.bmin[2]) / hf.cs)));
+      // Clamped as floats: a cast of a cell index beyond an int's range is undefined.
+      auto cell = [](float at, float from, float size, int cells) {
+        return static_cast<int>(std::clamp(std::floor((at - from) / size), -1.0f, static_cast<float>(cells)));
+      };
+      const int x0 = std::max(0, cell(lo.x, hf.bmin[0], hf.cs, hf.width));
+      const int x1 = std::min(hf.width - 1, cell(hi.x, hf.bmin[0], hf.cs, hf.width));
+      const int z0 = std::max(0, cell(lo.z, hf.bmin[2], hf.cs, hf.height));
+      const int z1 = std::min(hf.height - 1, cell(hi.z, hf.bmin[2], hf.cs, hf.height));
       const math::Vec3 dir(toLocal * math::Vec4(0, 1, 0, 0));
       for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {
@@ -300,13 +307,30 @@ std::optional<BuiltMesh> buildMesh(const NavGeometry& g, const BuildSettings& s,
         "1024, agent height > 0, slope 0 - 90)");
   if (!g.walkable()) return failWith("no walkable ground: mark the ground's colliders with a NavArea");
 
+  if (!std::all_of(g.vertices.begin(), g.vertices.end(), [](float v) { return std::isfinite(v); }))
+    return failWith("the scene is too large for the navigation tile size: a collider has a corner that is not finite");
+
   BuiltMesh mesh;
   const float tw = static_cast<float>(s.tileSize) * s.cellSize;
-  const int tilesX = std::max(1, static_cast<int>(std::ceil((g.max.x - g.min.x) / tw)));
-  const int tilesY = std::max(1, static_cast<int>(std::ceil((g.max.z - g.min.z) / tw)));
-  const int tileBits = std::min(ilog2(nextPow2(tilesX * tilesY)), 14);
+  // Counted in doubles before any int sees them: far geometry would overflow the tile count.
+  const double spanX = static_cast<double>(g.max.x) - g.min.x;
+  const double spanY = static_cast<double>(g.max.y) - g.min.y;
+  const double spanZ = static_cast<double>(g.max.z) - g.min.z;
+  const double tilesAlongX = std::max(1.0, std::ceil(spanX / tw));
+  const double tilesAlongZ = std::max(1.0, std::ceil(spanZ / tw));
+  if (!std::isfinite(spanX) || !std::isfinite(spanZ) || !(spanY >= 0.0 && spanY <= kMaxHeightSpan) ||
+      tilesAlongX * tilesAlongZ > static_cast<double>(1 << kMaxTileBits)) {
+    char why[256];
+    std::snprintf(why, sizeof why,
+                  "the scene is too large for the navigation tile size: its static colliders span %g x %g x %g m; "
+                  "%d tiles of %g m and %g m of height fit",
+                  spanX, spanY, spanZ, 1 << kMaxTileBits, static_cast<double>(tw), kMaxHeightSpan);
+    return failWith(why);
+  }
+  const int tilesX = static_cast<int>(tilesAlongX);
+  const int tilesY = static_cast<int>(tilesAlongZ);
+  const int tileBits = std::min(ilog2(nextPow2(tilesX * tilesY)), kMaxTileBits);
   const int polyBits = 22 - tileBits;
-  if (tilesX * tilesY > (1 << tileBits)) return failWith("the scene is too large for the navigation tile size");
   mesh.origin[0] = g.min.x;
   mesh.origin[1] = g.min.y;
   mesh.origin[2] = g.min.z;

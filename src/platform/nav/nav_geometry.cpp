@@ -111,6 +111,14 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
 
     const bool isStatic = o->componentInParent<physics::PhysicsBody>() == nullptr;
     const math::Mat4 world = o->worldMatrix();
+    // Recast casts coordinates to cell indices; a non-finite one is undefined there.
+    bool worldFinite = true;
+    for (int col = 0; col < 4; ++col) worldFinite = worldFinite && finite(math::Vec3(world[col])) && std::isfinite(world[col].w);
+    if (!worldFinite) {
+      if (!o->components().empty())
+        log::warn("navigation: object '{}': its place in the world is not finite; left out", o->path());
+      continue;
+    }
     for (const auto& c : o->components()) {
       if (!c->enabled()) continue;
       if (auto* mark = dynamic_cast<const NavArea*>(c.get()); mark && mark->isVolume()) {
@@ -150,6 +158,11 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
             std::all_of(mesh->triangles.begin(), mesh->triangles.end(), [n](int i) { return i >= 0 && i < n; });
         if (!inRange || mesh->triangles.size() % 3 != 0) {
           log::warn("navigation: object '{}': MeshShape has a triangle index out of range; left out", o->path());
+          continue;
+        }
+        if (!finite(mesh->center) ||
+            !std::all_of(mesh->vertices.begin(), mesh->vertices.end(), [](const math::Vec3& v) { return finite(v); })) {
+          log::warn("navigation: object '{}': MeshShape has a vertex that is not finite; left out", o->path());
           continue;
         }
         g.addMesh(glm::translate(world, mesh->center), mesh->vertices, mesh->triangles, areaOf(*o));

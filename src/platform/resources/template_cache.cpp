@@ -12,11 +12,16 @@ scene::SceneObject* TemplateCache::get(std::string_view path, const Builder& bui
     std::string chain;
     for (auto at = std::find(loading_.begin(), loading_.end(), key); at != loading_.end(); ++at) chain += *at + " -> ";
     error = "resource template '" + key + "' contains a copy of itself (" + chain + key + ")";
+    cycle_ = error;
     return nullptr;
   }
   loading_.push_back(key);
   scene::SceneObject* root = build(key, error);
   loading_.pop_back();
+  // Each file of a cycle fails because the next one does; the cycle is the one fault to tell,
+  // not wrapped once more by every file on the way out.
+  if (!root && !cycle_.empty() && error.ends_with(cycle_) && error.find('\n') == std::string::npos) error = cycle_;
+  if (loading_.empty()) cycle_.clear();
   if (root) byPath_[key] = root;
   return root;
 }

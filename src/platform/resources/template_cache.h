@@ -32,6 +32,7 @@ class TemplateCache {
  private:
   std::unordered_map<std::string, scene::SceneObject*> byPath_;
   std::vector<std::string> loading_;
+  std::string cycle_;  // the cycle found while the outermost get() runs
 };
 
 }  // namespace hw::resources

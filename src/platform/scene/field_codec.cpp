@@ -1,5 +1,7 @@
 #include "platform/scene/field_codec.h"
 
+#include "platform/scene/scene_loader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -42,8 +44,10 @@ float number(const nlohmann::json& j) {
 float readFloat(const nlohmann::json& j) {
   if (!j.is_number()) throw FieldError("expects a number");
   double d = j.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-    throw FieldError("expects a number between -3.4e38 and 3.4e38");
+  // Sizes, places and speeds alike: one bound keeps every product of a few of them finite
+  // in float (Bullet's bounding boxes overflowed on a box of 3.4e38).
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(SceneLoader::kWorldExtent))
+    throw FieldError("expects a number between -1e+06 and 1e+06");
   return static_cast<float>(d);
 }
 

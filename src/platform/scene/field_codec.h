@@ -28,7 +28,7 @@ struct FieldCodec<int> {
   static void copy(const int& s, int& d, const CopyContext&) { d = s; }
 };
 
-/// A finite number in the float range; anything else is a FieldError.
+/// A finite number within ±SceneLoader::kWorldExtent; anything else is a FieldError.
 float readFloat(const nlohmann::json& j);
 
 template <>

@@ -4,6 +4,8 @@
 #include "platform/scene/scene_runtime.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -251,7 +253,8 @@ SceneObject* SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
     std::string problem;
     SceneObject* source = findTemplate(from, &problem);
     if (!source) {
-      note(fromJson, where + ": 'from' names no template '" + from + "'" + (problem.empty() ? "" : ": " + problem));
+      if (std::find(cyclicTemplates_.begin(), cyclicTemplates_.end(), from) == cyclicTemplates_.end())
+        note(fromJson, where + ": 'from' names no template '" + from + "'" + (problem.empty() ? "" : ": " + problem));
       return nullptr;
     }
     if (parent && (parent == source || parent->isDescendantOf(source))) {
@@ -273,6 +276,7 @@ SceneObject* SceneLoader::buildTree(const nlohmann::json& j, SceneObject* parent
   // From here on the object exists (and is discarded with the rest when the file is bad), so
   // each fault below is noted and the reading goes on.
   SceneObject& o = *built;
+  objectJson_[&o] = &j;
   std::string here = "object '" + (templateRoot || isTemplate ? "template " : std::string()) + o.path() + "'";
   if (!templateRoot && isTemplate) templateRoot = &o;
   if (!parent) (isTemplate ? templates_ : stagedRoots_).push_back(&o);
@@ -382,6 +386,99 @@ void SceneLoader::applyFields() {
   }
 }
 
+namespace {
+
+// The names a tree copies with 'from', outermost first; deeper than the loader builds is left
+// to buildTree, which refuses it.
+void collectFroms(const nlohmann::json& tree, std::vector<std::string>& out, int depth) {
+  if (!tree.is_object() || depth > SceneLoader::kMaxTreeDepth) return;
+  if (auto from = tree.find("from"); from != tree.end() && from->is_string()) out.push_back(from->get<std::string>());
+  if (auto children = tree.find("children"); children != tree.end() && children->is_array())
+    for (const nlohmann::json& child : *children) collectFroms(child, out, depth + 1);
+}
+
+std::string templateName(const nlohmann::json& tree) {
+  for (const char* key : {"name", "from"})
+    if (auto it = tree.is_object() ? tree.find(key) : tree.end(); tree.is_object() && it != tree.end() && it->is_string())
+      return it->get<std::string>();
+  return {};
+}
+
+}  // namespace
+
+void SceneLoader::buildFileTemplate(size_t index, std::vector<std::string>& chain) {
+  const nlohmann::json& templates = doc_["templates"];
+  const nlohmann::json& tree = templates[index];
+  const std::string name = templateName(tree);
+  templateStates_[index] = TemplateState::Building;
+  chain.push_back(name);
+  std::vector<std::string> froms;
+  collectFroms(tree, froms, 1);
+  for (const std::string& from : froms) {
+    if (from == name) continue;  // a copy of itself inside itself: buildTree names the path
+    const auto found = templateIndex_.find(from);
+    if (found == templateIndex_.end()) continue;  // a resource template, or none
+    const size_t k = found->second;
+    if (templateStates_[k] == TemplateState::Waiting) {
+      // Bounded like a tree's depth, so a long chain of copies cannot exhaust the stack.
+      if (chain.size() >= static_cast<size_t>(kMaxTreeDepth)) {
+        note(tree, "templates copy each other more than " + std::to_string(kMaxTreeDepth) + " deep (from '" +
+                       chain.front() + "')");
+        break;
+      }
+      buildFileTemplate(k, chain);
+    } else if (templateStates_[k] == TemplateState::Building &&
+               std::find(cyclicTemplates_.begin(), cyclicTemplates_.end(), from) == cyclicTemplates_.end()) {
+      std::string cycle;
+      for (auto at = std::find(chain.begin(), chain.end(), from); at != chain.end(); ++at) cycle += *at + " -> ";
+      note(tree, "template '" + from + "' contains a copy of itself (" + cycle + from + ")");
+      for (auto at = std::find(chain.begin(), chain.end(), from); at != chain.end(); ++at)
+        cyclicTemplates_.push_back(*at);
+    }
+  }
+  chain.pop_back();
+  // Each template's fields are set before a later tree is built, so a copy made with 'from'
+  // gets the template's values, not the class defaults.
+  buildTree(tree, nullptr, true, nullptr, "template " + std::to_string(index), 1);
+  applyFields();
+  templateStates_[index] = TemplateState::Built;
+}
+
+void SceneLoader::checkWorldExtent() {
+  std::vector<SceneObject*> stack(stagedRoots_.begin(), stagedRoots_.end());
+  stack.insert(stack.end(), templates_.begin(), templates_.end());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    const math::Mat4 world = o->worldMatrix();
+    const math::Vec3 at(world[3]);
+    const math::Vec3 size(glm::length(math::Vec3(world[0])), glm::length(math::Vec3(world[1])),
+                          glm::length(math::Vec3(world[2])));
+    auto within = [](const math::Vec3& v) {
+      return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= kWorldExtent &&
+             std::fabs(v.y) <= kWorldExtent && std::fabs(v.z) <= kWorldExtent;
+    };
+    const auto json = objectJson_.find(o);
+    const nlohmann::json* j = json == objectJson_.end() ? nullptr : json->second;
+    auto valueOf = [&](const char* key) -> const nlohmann::json& {
+      return j && j->is_object() && j->contains(key) ? (*j)[key] : (j ? *j : doc_);
+    };
+    const std::string here = "object '" + std::string(o->isTemplate() ? "template " : "") + o->path() + "'";
+    char extent[16];
+    std::snprintf(extent, sizeof extent, "%g", static_cast<double>(kWorldExtent));
+    if (!within(at)) {
+      // Reported once, at the object where the tree first leaves the world; its subtree goes with it.
+      note(valueOf("position"), here + ": 'position' puts it outside the world (each axis within ±" + extent + " m)");
+      continue;
+    }
+    if (!within(size)) {
+      note(valueOf("scale"), here + ": 'scale' makes it larger than the world (each axis within ±" + extent + ")");
+      continue;
+    }
+    for (SceneObject* child : o->children()) stack.push_back(child);
+  }
+}
+
 bool SceneLoader::parseScene(const std::string& text) {
   if (!parseDocument(text)) return false;
   if (!doc_.is_object()) {
@@ -394,11 +491,15 @@ bool SceneLoader::parseScene(const std::string& text) {
   if (doc_.contains("templates")) {
     const nlohmann::json& templates = doc_["templates"];
     if (!templates.is_array()) note(templates, "'templates' expects a list of object trees");
-    // Each template's fields are set before the next tree is built, so a copy made with
-    // 'from' gets the template's values, not the class defaults.
+    if (templates.is_array()) {
+      templateStates_.assign(templates.size(), TemplateState::Waiting);
+      for (size_t i = 0; i < templates.size(); ++i) templateIndex_.emplace(templateName(templates[i]), i);
+    }
+    // In the file's order, except that a template another one copies is built first.
     for (size_t i = 0; templates.is_array() && i < templates.size(); ++i) {
-      buildTree(templates[i], nullptr, true, nullptr, "template " + std::to_string(i), 1);
-      applyFields();
+      if (templateStates_[i] != TemplateState::Waiting) continue;
+      std::vector<std::string> chain;
+      buildFileTemplate(i, chain);
     }
   }
   templatesDone_ = true;
@@ -410,6 +511,7 @@ bool SceneLoader::parseScene(const std::string& text) {
       buildTree(objects[i], nullptr, false, nullptr, "object " + std::to_string(i), 1);
   }
   applyFields();
+  checkWorldExtent();
   if (doc_.contains("camera")) {
     const nlohmann::json& camera = doc_["camera"];
     if (!camera.is_string()) {
@@ -428,6 +530,7 @@ SceneObject* SceneLoader::parseResource(const std::string& text) {
   SceneObject* root = buildTree(doc_, nullptr, true, nullptr, "template", 1);
   templatesDone_ = true;  // a resource names no scene objects: a missing one is an error
   applyFields();
+  checkWorldExtent();
   if (!finish()) return nullptr;
   committed_ = true;  // the runtime keeps it
   return root;

@@ -24,6 +24,9 @@ class SceneLoader {
   static constexpr int kMaxTreeDepth = 100;
   /// error() lists at most this many faults.
   static constexpr size_t kMaxListedErrors = 20;
+  /// Metres from the origin, on each axis, that every object of a file stays within, and the
+  /// largest size its scale may give; numbers in fields are held to it too (docs/scene-format.md).
+  static constexpr float kWorldExtent = 1.0e6f;
 
   SceneLoader(SceneRuntime& runtime, std::string fileLabel);
   ~SceneLoader();
@@ -58,6 +61,11 @@ class SceneLoader {
   };
 
   bool parseDocument(const std::string& text);
+  /// Builds template `index` of the file's list, first building the templates of the file it
+  /// copies, so a template may copy one declared after it. A cycle among them is one fault.
+  void buildFileTemplate(size_t index, std::vector<std::string>& chain);
+  /// Notes every object whose place or size in the world is not finite or passes kWorldExtent.
+  void checkWorldExtent();
   /// Builds a tree; faults that leave the object buildable are noted and the rest of it read.
   /// nullptr when the object itself cannot be made (noted too); its subtree is then skipped.
   SceneObject* buildTree(const nlohmann::json& j, SceneObject* parent, bool isTemplate, SceneObject* templateRoot,
@@ -79,6 +87,11 @@ class SceneLoader {
   std::vector<SceneObject*> stagedRoots_;
   std::vector<SceneObject*> templates_;
   std::vector<PendingFields> pending_;
+  std::unordered_map<const SceneObject*, const nlohmann::json*> objectJson_;  // what each object was built from
+  enum class TemplateState { Waiting, Building, Built };
+  std::vector<TemplateState> templateStates_;  // of the file's list, while it is read
+  std::unordered_map<std::string, size_t> templateIndex_;  // the first template of each name
+  std::vector<std::string> cyclicTemplates_;   // in a cycle already noted: their copies fail quietly
   SceneObject* camera_ = nullptr;
   bool committed_ = false;
   bool templatesDone_ = false;  // until then a template field naming a missing object waits

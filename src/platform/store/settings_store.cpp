@@ -7,8 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 
@@ -30,25 +35,75 @@ double traceNumber(float value) {
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::~SettingsStore() {
-  flush();
+  // The failure itself was logged when it began; that it outlived the run is news.
+  if (!flush())
+    log::error("settings store: the game ends with changes not written to '{}' (the disk still refuses them); "
+               "the file keeps the values it held",
+               file_.string());
   writer_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);  // after the last write
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
   return std::unique_ptr<SettingsStore>(new SettingsStore());
 }
 
+namespace {
+
+enum class Lock { Held, Busy, Unavailable };
+
+// An advisory lock on a file beside the store: the kernel drops it when the process ends,
+// a kill included, so a stale lock never keeps the next start out.
+Lock lockFolder(const std::filesystem::path& dir, int& fd) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  fd = ::open((dir / SettingsStore::kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Lock::Unavailable;  // a read-only folder: the store cannot write there anyway
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
+  const int error = errno;
+  ::close(fd);
+  fd = -1;
+  return error == EWOULDBLOCK ? Lock::Busy : Lock::Unavailable;
+}
+
+}  // namespace
+
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& dir) {
   std::unique_ptr<SettingsStore> store(new SettingsStore());
-  StoreDatabase::Opened opened = StoreDatabase::open(dir / kFileName);
+  const std::filesystem::path file = dir / kFileName;
+  if (lockFolder(dir, store->lockFd_) == Lock::Busy) {
+    Snapshot snapshot = read(dir);
+    log::error("settings store: another hornwild is using '{}' (it holds {}); this one read {} saved value(s) "
+               "and keeps its changes only for this run, so the other's are not overwritten. Quit the other "
+               "game, or pass another --data-dir",
+               file.string(), (dir / kLockFileName).string(), snapshot.values.size());
+    for (StoredValue& v : snapshot.values)
+      store->values_.emplace(std::move(v.key), Slot{v.type, v.intValue, v.floatValue, false});
+    return store;
+  }
+  StoreDatabase::Opened opened = StoreDatabase::open(file);
   store->values_.reserve(opened.values.size());
   for (StoredValue& v : opened.values)
     store->values_.emplace(std::move(v.key), Slot{v.type, v.intValue, v.floatValue, false});
   if (opened.database) {
     store->file_ = opened.database->file();
     store->writer_ = std::make_unique<StoreWriter>(std::move(opened.database));
+    store->backing_ = Backing::File;
+  } else if (opened.openLater) {
+    store->file_ = file;
+    store->writer_ = std::make_unique<StoreWriter>(file);
+    store->backing_ = Backing::FileLater;
   }
   return store;
+}
+
+SettingsStore::Snapshot SettingsStore::read(const std::filesystem::path& dir) {
+  Snapshot snapshot;
+  snapshot.file = dir / kFileName;
+  snapshot.readable = StoreDatabase::readValues(snapshot.file, snapshot.values, snapshot.problem);
+  std::sort(snapshot.values.begin(), snapshot.values.end(),
+            [](const StoredValue& a, const StoredValue& b) { return a.key < b.key; });
+  return snapshot;
 }
 
 std::int32_t SettingsStore::getInt(std::string_view key) const {

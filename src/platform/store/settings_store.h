@@ -34,13 +34,35 @@ class SettingsStore {
 
   static constexpr double kWriteInterval = 2.0;  // seconds of the tick() clock between writes
   static constexpr const char* kFileName = "settings.db";
+  /// Held (flock) by the store that writes the folder's file, so a second game on the same
+  /// folder cannot bank over the first one's coins.
+  static constexpr const char* kLockFileName = "settings.db.lock";
+
+  /// What open() backed a store's values with.
+  enum class Backing {
+    File,       // written to the file
+    FileLater,  // the file is sound but the disk refused it at open: written once it opens
+    Memory,     // changes last only this run (inMemory(), or open() had to fall back)
+  };
 
   /// Opens or creates <dir>/settings.db, creating `dir`. A damaged file is renamed aside
   /// (settings.db.damaged-YYYYMMDD-HHMMSS, with its -wal and -shm) with one error line,
   /// and a fresh file is used; if no file can be made the store runs in memory. A file or
   /// folder the permissions keep from us is left in place with one error line, and the store
-  /// runs in memory on what could be read. Never throws.
+  /// runs in memory on what could be read. A full disk or an I/O error at open leaves the
+  /// file in place too; the store runs on what it read and keeps trying to write. When
+  /// another process holds the folder's lock the store reads the file and runs in memory,
+  /// with one error line. Never throws.
   static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dir);
+
+  /// What <dir>/settings.db holds, read without writing, locking or moving anything.
+  struct Snapshot {
+    bool readable = true;         // false: the file is there but cannot be read (see problem)
+    std::string problem;
+    std::filesystem::path file;
+    std::vector<StoredValue> values;  // sorted by key
+  };
+  static Snapshot read(const std::filesystem::path& dir);
   /// A store with no file behind it (tests, or the fallback of open()).
   static std::unique_ptr<SettingsStore> inMemory();
 
@@ -79,8 +101,10 @@ class SettingsStore {
 
   /// Keys changed since they were last handed to the writer.
   std::size_t pendingKeys() const { return dirtyCount_; }
-  /// True when values reach a file; false for inMemory() and when open() had to fall back.
+  /// True when values reach a file (now, or once the disk takes them); false for inMemory()
+  /// and when open() had to fall back to memory.
   bool persistent() const { return writer_ != nullptr; }
+  Backing backing() const { return backing_; }
   /// The database file; empty when not persistent.
   const std::filesystem::path& file() const { return file_; }
 
@@ -112,6 +136,8 @@ class SettingsStore {
   log::Trace* trace_ = nullptr;
   std::uint64_t handOvers_ = 0;  // to the writer, by tick() and flush()
   std::filesystem::path file_;
+  Backing backing_ = Backing::Memory;
+  int lockFd_ = -1;  // the folder's lock, held while this store may write
   std::unique_ptr<StoreWriter> writer_;
 };
 

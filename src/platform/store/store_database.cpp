@@ -5,8 +5,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -241,18 +243,37 @@ std::string permissionProblem(const std::filesystem::path& file) {
   return {};
 }
 
-// Opens and validates `file`; on failure closes it and says why in `reason`. Nothing is
-// written to a file until it has passed every check, so a file that fails is moved aside
-// exactly as it was. `readOnly` only loads the values; the connection is closed.
-sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& values, std::string& reason,
-                 bool readOnly = false) {
+// "file:" URI of a path, for the query parameters plain names cannot take.
+std::string fileUri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri;
+}
+
+// Opens and validates `file`; on failure closes it and says why in `reason`, with SQLite's
+// error code in `code` (SQLITE_OK when our own checks refused it). Nothing is written to a
+// file until it has passed every check, so a file that fails is moved aside exactly as it
+// was. `readOnly` only loads the values; the connection is closed.
+sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& values, std::string& reason, int& code,
+                 bool readOnly = false, bool immutable = false) {
   values.clear();
+  code = SQLITE_OK;
   if (!hasDatabaseHeader(file, reason)) return nullptr;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = immutable ? sqlite3_open_v2((fileUri(file) + "?immutable=1").c_str(), &db, flags | SQLITE_OPEN_URI, nullptr)
+                     : sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    code = db ? sqlite3_errcode(db) : rc;
     sqlite3_close(db);
     return nullptr;
   }
@@ -262,8 +283,10 @@ sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& va
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   bool empty = false;
   if (readOnly) {
-    if (!(checkIntegrity(db, reason) && checkSchema(db, empty, reason) && (empty || loadValues(db, file, values, reason))))
+    if (!(checkIntegrity(db, reason) && checkSchema(db, empty, reason) && (empty || loadValues(db, file, values, reason)))) {
+      code = sqlite3_errcode(db);
       values.clear();
+    }
     sqlite3_close(db);
     return nullptr;
   }
@@ -272,9 +295,34 @@ sqlite3* tryOpen(const std::filesystem::path& file, std::vector<StoredValue>& va
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return db;
   }
+  code = sqlite3_errcode(db);
   values.clear();
   sqlite3_close(db);
   return nullptr;
+}
+
+// A fault of the disk or of the moment (full, EFBIG, an I/O error, no memory, a lock held
+// too long), not of the file: it is left where it is and opened again later.
+bool isTemporary(int code) {
+  switch (code & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+    case SQLITE_READONLY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool hasLiveJournal(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file.string() + "-wal", ec);
+  return !ec && size > 0;
 }
 
 std::string timeStamp() {
@@ -313,6 +361,32 @@ std::filesystem::path moveAside(const std::filesystem::path& file, std::string& 
 
 }  // namespace
 
+bool StoreDatabase::readValues(const std::filesystem::path& file, std::vector<StoredValue>& values, std::string& reason) {
+  values.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return !ec;
+  int code = SQLITE_OK;
+  tryOpen(file, values, reason, code, true);
+  if (reason.empty()) return true;
+  // A WAL file read where its -shm cannot be made (a read-only folder, a full disk): with no
+  // journal beside it the main file holds everything, and SQLite may read it as it is.
+  if (isTemporary(code) && !hasLiveJournal(file)) {
+    reason.clear();
+    tryOpen(file, values, reason, code, true, true);
+  }
+  return reason.empty();
+}
+
+std::unique_ptr<StoreDatabase> StoreDatabase::reopen(const std::filesystem::path& file, std::string& error) {
+  std::vector<StoredValue> ignored;
+  int code = SQLITE_OK;
+  sqlite3* db = tryOpen(file, ignored, error, code);
+  if (!db) return nullptr;
+  std::unique_ptr<StoreDatabase> database(new StoreDatabase(db, file));
+  if (!database->prepare(error)) return nullptr;
+  return database;
+}
+
 StoreDatabase::Opened StoreDatabase::open(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
   Opened opened;
@@ -328,16 +402,35 @@ StoreDatabase::Opened StoreDatabase::open(const std::filesystem::path& file) {
   if (std::string denied = permissionProblem(file); !denied.empty()) {
     // What can still be read is kept for this run.
     std::string ignored;
-    tryOpen(file, opened.values, ignored, true);
+    readValues(file, opened.values, ignored);
     log::error("settings store: not using '{}' because {}; the file is not damaged and is left as it "
-               "is, {} saved value(s) were read and changes last only this run. Fix the permissions "
-               "of the file and its folder",
+               "is, {} saved value(s) were read, and they cannot be written: changes last only this run. "
+               "Fix the permissions of the file and its folder",
                file.string(), denied, opened.values.size());
     return opened;
   }
 
   std::string reason;
-  sqlite3* db = tryOpen(file, opened.values, reason);
+  int code = SQLITE_OK;
+  sqlite3* db = tryOpen(file, opened.values, reason, code);
+  if (!db && isTemporary(code) && fs::exists(file, ec)) {
+    // A full disk or an I/O error says nothing about the file: keep it, run on what it holds,
+    // and let the writer open it once the disk takes writes again.
+    std::string readReason;
+    if (readValues(file, opened.values, readReason)) {
+      opened.openLater = true;
+      log::error("settings store: cannot open '{}' for writing now ({}); the file is not damaged and is left "
+                 "as it is. {} saved value(s) were read; changes stay in memory and are written as soon as "
+                 "the disk takes them. Check free disk space",
+                 file.string(), reason, opened.values.size());
+    } else {
+      log::error("settings store: cannot open '{}' now ({}), nor read it ({}); the file is not damaged and is "
+                 "left as it is. This run starts from 0 and saves nothing, so the file keeps its values. "
+                 "Check free disk space",
+                 file.string(), reason, readReason);
+    }
+    return opened;
+  }
   if (!db) {
     if (!fs::exists(file, ec)) {
       log::error("settings store: cannot create '{}' ({}); saved values will last only this run. "
@@ -357,7 +450,7 @@ StoreDatabase::Opened StoreDatabase::open(const std::filesystem::path& file) {
                "so saved values read 0",
                file.string(), reason, aside.string());
     std::string freshReason;
-    db = tryOpen(file, opened.values, freshReason);
+    db = tryOpen(file, opened.values, freshReason, code);
     if (!db) {
       log::error("settings store: cannot create a fresh '{}' ({}); saved values will last only this run",
                  file.string(), freshReason);

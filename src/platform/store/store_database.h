@@ -26,13 +26,23 @@ class StoreDatabase {
   struct Opened {
     std::unique_ptr<StoreDatabase> database;  // null: nothing could be opened, run in memory
     std::vector<StoredValue> values;          // what the file held
+    bool openLater = false;  // no database now, but the file is sound: reopen() it to write
   };
 
   /// Opens or creates `file` (and its folder). A damaged file is moved aside with one error
   /// line naming both paths and a fresh one is made. Logs and returns no database when even
   /// a fresh file cannot be made, or when permissions forbid reading or writing the file or
   /// its folder (then the file stays where it is, and `values` holds what could be read).
+  /// A full disk or an I/O error leaves the file where it is too: `values` holds what it
+  /// read and `openLater` is set when the values could be read.
   static Opened open(const std::filesystem::path& file);
+  /// Opens an existing, sound `file` for writing, without logging and never moving it: for
+  /// the writer thread, after open() said `openLater`. Null with the reason in `error`.
+  static std::unique_ptr<StoreDatabase> reopen(const std::filesystem::path& file, std::string& error);
+  /// Reads what `file` holds without writing anything (a WAL file in a read-only folder
+  /// included). True with no values when there is no file; false with the reason when the
+  /// file cannot be read or is not a store.
+  static bool readValues(const std::filesystem::path& file, std::vector<StoredValue>& values, std::string& reason);
 
   ~StoreDatabase();
   StoreDatabase(const StoreDatabase&) = delete;

@@ -16,7 +16,9 @@ double monotonicSeconds() {
 }
 
 StoreWriter::StoreWriter(std::unique_ptr<StoreDatabase> database)
-    : database_(std::move(database)), thread_([this] { run(); }) {}
+    : database_(std::move(database)), file_(database_->file()), thread_([this] { run(); }) {}
+
+StoreWriter::StoreWriter(std::filesystem::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
 
 StoreWriter::~StoreWriter() {
   {
@@ -96,7 +98,8 @@ void StoreWriter::run() {
     bool ok = true;
     if (!batch.empty()) {
       traceWrite(target, batch, nullptr, error);
-      ok = database_->write(batch, error);
+      if (!database_) database_ = StoreDatabase::reopen(file_, error);
+      ok = database_ && database_->write(batch, error);
       traceWrite(target, batch, &ok, error);
     }
 
@@ -107,11 +110,11 @@ void StoreWriter::run() {
       merge(queued_, std::move(batch), false);
       if (lastOk_)
         report_ = Report{true, "settings store: cannot write " + std::to_string(count) + " key(s) to '" +
-                  database_->file().string() + "' (" + error +
+                  file_.string() + "' (" + error +
                   "); they stay in memory and are retried every few seconds. Check free disk space "
                   "and the folder's permissions"};
     } else if (!lastOk_) {
-      report_ = Report{false, "settings store: writes to '" + database_->file().string() + "' work again"};
+      report_ = Report{false, "settings store: writes to '" + file_.string() + "' work again"};
     }
     lastOk_ = ok;
     retryPending_.store(!ok, std::memory_order_release);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,9 @@ double monotonicSeconds();
 class StoreWriter {
  public:
   explicit StoreWriter(std::unique_ptr<StoreDatabase> database);
+  /// A writer whose file could not be opened for writing yet: each write first tries to open
+  /// it (StoreDatabase::reopen), and fails like any write while that fails.
+  explicit StoreWriter(std::filesystem::path file);
   /// Writes what is still queued, then stops the thread.
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
@@ -59,7 +63,8 @@ class StoreWriter {
                   const std::string& error);
   static void merge(std::vector<StoredValue>& into, std::vector<StoredValue>&& rows, bool newerWins);
 
-  std::unique_ptr<StoreDatabase> database_;
+  std::unique_ptr<StoreDatabase> database_;  // null until the file opens (writer thread only)
+  std::filesystem::path file_;
   std::atomic<log::Trace*> trace_{nullptr};
   std::atomic<bool> retryPending_{false};
   std::mutex mutex_;

@@ -26,9 +26,22 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+std::string withoutUserInfo(const std::string& url) {
+  std::string shown = url;
+  // "scheme://user:password@host/...": the user info ends at the last '@' before the path,
+  // the query or the fragment.
+  if (const size_t scheme = shown.find("://"); scheme != std::string::npos) {
+    const size_t authority = scheme + 3;
+    const size_t end = std::min(shown.find_first_of("/?#", authority), shown.size());
+    const size_t at = shown.rfind('@', end == 0 ? 0 : end - 1);
+    if (at != std::string::npos && at >= authority) shown.erase(authority, at + 1 - authority);
+  }
+  return shown;
+}
+
 std::string urlLabel(const std::string& url) {
-  const size_t cut = url.find_first_of("?#");
-  return host::printable(cut == std::string::npos ? url : url.substr(0, cut));
+  const std::string shown = withoutUserInfo(url);
+  return host::printable(shown.substr(0, shown.find_first_of("?#")));
 }
 
 WebClient::WebClient() {

@@ -8,7 +8,7 @@
 //   co_await web::finished(req);            // inside a timed sequence
 //   if (req->error().empty()) use(req->text());
 //
-// Log lines and errors name the URL without its query: queries may carry account keys.
+// Log lines and errors name the URL without its query and user info: both may carry secrets.
 
 #include "platform/scene/sequence.h"
 #include "platform/scene/service.h"
@@ -36,7 +36,7 @@ class WebRequest {
   const std::string& text() const { return text_; }
   /// HTTP status of the last answer, 0 when none came.
   long status() const { return status_; }
-  /// The URL without its query, for messages.
+  /// The URL without its user info and query, for messages.
   const std::string& label() const { return label_; }
   /// Called by libcurl's write callback; false once the body would pass its cap.
   bool appendBody(const char* data, size_t bytes);
@@ -83,8 +83,10 @@ class WebClient : public scene::Service {
   std::vector<std::shared_ptr<WebRequest>> active_;
 };
 
-/// The URL without query or fragment.
+/// The URL without user info ("user:password@"), query or fragment: what log and trace may show.
 std::string urlLabel(const std::string& url);
+/// The URL without its user info only, for messages that must show the query.
+std::string withoutUserInfo(const std::string& url);
 
 /// Waits in a timed sequence until the request is done (checked once per frame).
 scene::WaitUntil finished(std::shared_ptr<const WebRequest> request);

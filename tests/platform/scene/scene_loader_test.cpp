@@ -264,6 +264,125 @@ TEST(ResourceTemplates, AResourceThatCopiesItselfNamesTheChain) {
   EXPECT_NE(rt.lastLoadError().find("contains a copy of itself (b -> a -> b)"), std::string::npos) << rt.lastLoadError();
 }
 
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(SceneLoaderTest, ATemplateMayCopyOneDeclaredAfterIt) {
+  ASSERT_TRUE(rt().loadSceneFromText(R"({
+    "templates": [
+      {"name": "BigGate", "from": "Gate", "components": [{"type": "Door", "count": 9}],
+       "children": [{"name": "Arch", "from": "Arch"}]},
+      {"name": "Gate", "components": [{"type": "Door", "speed": 3, "hinge": "Gate/Pin"}], "children": [{"name": "Pin"}]},
+      {"name": "Arch", "components": [{"type": "Door", "title": "arch"}]}],
+    "objects": [{"name": "Back", "from": "BigGate"}]})",
+                                     "later.json", "Later"))
+      << rt().lastLoadError();
+  SceneObject* back = rt().findByName("Back");
+  ASSERT_NE(back, nullptr);
+  std::vector<Door*> doors = back->componentsInChildren<Door>();
+  std::erase_if(doors, [&](Door* d) { return &d->object() != back; });
+  ASSERT_EQ(doors.size(), 2u);
+  EXPECT_FLOAT_EQ(doors[0]->speed, 3.0f);  // the copied template's value, not the default 1.5
+  EXPECT_EQ(doors[0]->hinge.get(), back->findChild("Pin"));
+  EXPECT_EQ(doors[1]->count, 9);
+  ASSERT_NE(back->findChild("Arch"), nullptr);
+  EXPECT_EQ(back->findChild("Arch")->component<Door>()->title, "arch");
+}
+
+TEST_F(SceneLoaderTest, EachTemplateIsBuiltOnceWhateverTheOrder) {
+  SceneLoader loader(rt(), "order.json");
+  ASSERT_TRUE(loader.parseScene(R"({"templates": [{"name": "A", "from": "C"}, {"name": "B", "from": "C"},
+                                                 {"name": "C"}], "objects": []})"))
+      << loader.error();
+  std::vector<std::string> names;
+  for (SceneObject* t : loader.templates()) names.push_back(t->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B"}));
+}
+
+TEST_F(SceneLoaderTest, ALongChainOfTemplateCopiesIsRefusedWithoutExhaustingTheStack) {
+  std::string text = R"({"templates": [)";
+  const int chain = 20000;
+  for (int i = 0; i < chain; ++i)
+    text += (i ? "," : "") + std::string(R"({"name": "T)") + std::to_string(i) + R"(", "from": "T)" +
+            std::to_string(i + 1) + R"("})";
+  text += R"(, {"name": "T20000"}], "objects": []})";
+  EXPECT_FALSE(rt().loadSceneFromText(text, "chain.json", "Chain"));
+  EXPECT_NE(rt().lastLoadError().find("templates copy each other more than 100 deep"), std::string::npos)
+      << rt().lastLoadError().substr(0, 300);
+}
+
+TEST_F(SceneLoaderTest, ACycleOfTemplatesIsOneFault) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } rows[] = {
+      {R"({"templates": [{"name": "A", "from": "B"}, {"name": "B", "children": [{"name": "c", "from": "A"}]}],
+           "objects": []})",
+       "cycle.json:1: template 'A' contains a copy of itself (A -> B -> A)"},
+      {R"({"templates": [{"name": "A", "from": "B"}, {"name": "B", "from": "C"}, {"name": "C", "from": "A"}],
+           "objects": [{"name": "x", "from": "A"}]})",
+       "cycle.json:1: template 'A' contains a copy of itself (A -> B -> C -> A)"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_FALSE(rt().loadSceneFromText(row.text, "cycle.json", "Cycle"));
+    EXPECT_EQ(rt().lastLoadError(), row.expected);
+  }
+}
+
+TEST(ResourceTemplates, ACycleThroughSeveralFilesIsReportedOnce) {
+  const hw::testing::TempDir dir("hornwild-cycle-once");
+  std::filesystem::create_directories(dir / "resources");
+  std::ofstream(dir / "resources" / "a.json") << R"({"name": "A", "children": [{"name": "viaB", "from": "b"}]})";
+  std::ofstream(dir / "resources" / "b.json") << R"({"name": "B", "children": [{"name": "viaC", "from": "c"}]})";
+  std::ofstream(dir / "resources" / "c.json") << R"({"name": "C", "children": [{"name": "viaA", "from": "a"}]})";
+  SceneRuntime::Options o;
+  o.contentDir = dir.path();
+  SceneRuntime rt(o);
+  EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "X", "from": "a"}]})", "s.json", "S"));
+  const std::string& error = rt.lastLoadError();
+  EXPECT_EQ(count(error, "contains a copy of itself"), 1u) << error;
+  EXPECT_EQ(count(error, "names no template"), 1u) << error;
+  EXPECT_EQ(error, "s.json:1: object 0: 'from' names no template 'a': resource template 'a' contains a copy of "
+                   "itself (a -> b -> c -> a)");
+}
+
+TEST_F(SceneLoaderTest, ObjectsAndNumbersStayWithinTheWorld) {
+  const struct {
+    const char* text;
+    const char* expected;  // empty: loads
+  } rows[] = {
+      // The numbers that corrupted Bullet's memory, and one far enough to hang the navigation build.
+      {R"({"objects": [{"name": "W", "position": [3.4e38, 0, 0]}]})", "object 'W': 'position' expects a number between"},
+      {R"({"objects": [{"name": "W", "components": [{"type": "Door", "offset": [0, 3.4e38, 0]}]}]})",
+       "field 'offset' expects a number between"},
+      {R"({"objects": [{"name": "W", "components": [{"type": "Door", "speed": 3.4e38}]}]})",
+       "field 'speed' expects a number between"},
+      {R"({"objects": [{"name": "W", "position": [2.1e9, 0, 2.1e9]}]})", "'position' expects a number between"},
+      // Each number fits, the sum with the parent's does not.
+      {R"({"objects": [{"name": "P", "position": [900000, 0, 0], "children": [{"name": "c", "position": [200000, 0, 0]}]}]})",
+       "object 'P/c': 'position' puts it outside the world (each axis within ±1e+06 m)"},
+      {R"({"objects": [{"name": "P", "scale": [1000, 1000, 1000], "children": [{"name": "c", "scale": [1, 2000, 1]}]}]})",
+       "object 'P/c': 'scale' makes it larger than the world"},
+      {R"({"objects": [{"name": "P", "scale": [1e6, 1e6, 1e6], "children": [{"name": "c", "position": [10, 0, 0]}]}]})",
+       "object 'P/c': 'position' puts it outside the world"},
+      {R"({"templates": [{"name": "T", "children": [{"name": "far", "position": [0, -999999, 0],
+                          "children": [{"name": "farther", "position": [0, -2, 0]}]}]}], "objects": []})",
+       "object 'template T/far/farther': 'position' puts it outside the world"},
+      {R"({"objects": [{"name": "Edge", "position": [1e6, -1e6, 1e6], "scale": [1e6, 1, 1]}]})", ""},
+  };
+  for (const auto& row : rows) {
+    const bool loaded = rt().loadSceneFromText(row.text, "far.json", "Far");
+    EXPECT_EQ(loaded, row.expected[0] == '\0') << row.text << "\n" << rt().lastLoadError();
+    if (row.expected[0] != '\0') {
+      EXPECT_NE(rt().lastLoadError().find(row.expected), std::string::npos) << rt().lastLoadError();
+      EXPECT_EQ(count(rt().lastLoadError(), "\n"), 0u) << "one fault, one line: " << rt().lastLoadError();
+    }
+  }
+}
+
 TEST(SceneBuildList, LoadsScenesByNameAndBuildIndex) {
   // The game's own scenes need its classes; this runtime has the platform's only.
   const hw::testing::TempDir dir("hornwild-build-list");

@@ -77,7 +77,8 @@ void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
 const PermissionCase kPermissionCases[] = {
     {"unreadable file", 0000, 0700, 0, "cannot be read and written"},
     {"read-only file", 0444, 0700, 77, "cannot be read and written"},
-    {"read-only folder", 0600, 0500, 0, "is not writable"},
+    // A WAL file needs its -shm, which a read-only folder cannot take: read all the same.
+    {"read-only folder", 0600, 0500, 77, "is not writable"},
 };
 
 class StorePermissionTest : public ::testing::TestWithParam<PermissionCase> {
@@ -129,6 +130,7 @@ TEST_P(StorePermissionTest, FileIsLeftInPlaceAndTheStoreRunsInMemory) {
     ++lines;
     EXPECT_NE(text.find(c.cause), std::string::npos) << text;
     EXPECT_NE(text.find("not damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
     EXPECT_EQ(text.find("damaged-"), std::string::npos) << text;
   }
   EXPECT_EQ(lines, 1) << report.dump();

@@ -10,40 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <string>
 
 namespace hw::store {
 namespace {
 
+using testing::FileSizeCap;
 using testing::readFileRows;
 using testing::TempDir;
-
-// Caps the size of every file this process writes; extending one fails with EFBIG instead
-// of raising SIGXFSZ. Lifted again by lift() or at the end of the scope.
-class FileSizeCap {
- public:
-  FileSizeCap() {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeCap() {
-    lift();
-    signal(SIGXFSZ, previousHandler_);
-  }
-  bool cap(rlim_t bytes) {
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_ = SIG_DFL;
-};
 
 int capturedCount(const std::string& part) {
   int n = 0;

@@ -201,6 +201,41 @@ TEST_F(WebClientTest, LogLinesLeaveTheQueryOut) {
   EXPECT_FALSE(log::captured("87654321"));
 }
 
+TEST_F(WebClientTest, LogLinesLeaveThePasswordOut) {
+  testing::LoopbackServer server;
+  server.start();
+  std::string withUser = server.url("/api");
+  withUser.insert(withUser.find("://") + 3, "player:s3cretpw@");
+  auto request = client_.get(withUser + "?k=1");
+  framesUntilDone(*request);
+  ASSERT_TRUE(request->done());
+  EXPECT_EQ(request->label(), server.url("/api"));
+  // A request that is refused before it starts is logged too.
+  auto refused = client_.get("ftp://player:s3cretpw@example.org/file");
+  EXPECT_FALSE(refused->error().empty());
+  EXPECT_TRUE(log::captured("ftp://example.org/file"));
+  EXPECT_FALSE(log::captured("s3cretpw"));
+  EXPECT_FALSE(log::captured("player:"));
+}
+
+TEST(UrlLabel, ShowsSchemeHostAndPathOnly) {
+  const struct {
+    const char* url;
+    const char* label;
+  } cases[] = {
+      {"http://host/a?b=c", "http://host/a"},
+      {"http://user:pw@host/a", "http://host/a"},
+      {"https://user@host:8080", "https://host:8080"},
+      {"http://a@b:pw@host/p@q", "http://host/p@q"},  // an '@' in the path stays
+      {"http://host/p@q", "http://host/p@q"},
+      {"http://user:pw@host#frag", "http://host"},
+      {"no scheme@host", "no scheme@host"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web::urlLabel(c.url), c.label) << c.url;
+  EXPECT_EQ(web::withoutUserInfo("https://u:pw@host/page?id=1&hl=en"), "https://host/page?id=1&hl=en");
+  EXPECT_EQ(web::withoutUserInfo("https://host/page?to=a@b"), "https://host/page?to=a@b");
+}
+
 TEST_F(WebClientTest, ShuttingDownWithRequestsInFlightEndsThem) {
   testing::SilentServer silent;
   std::shared_ptr<WebRequest> request;
