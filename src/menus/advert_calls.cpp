@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/scene_runtime.h"
+#include "platform/web/web_client.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,7 @@ void traceHostCall(scene::SceneRuntime& runtime, nlohmann::json fields) {
 
 void openPage(scene::Behaviour& caller, const std::string& url, std::string_view page) {
   scene::SceneRuntime& runtime = caller.runtime();
-  traceHostCall(runtime, {{"method", "openUrl"}, {"page", page}, {"url", url}});
+  traceHostCall(runtime, {{"method", "openUrl"}, {"page", page}, {"url", web::withoutUserInfo(url)}});
   if (auto* urls = runtime.service<host::UrlOpener>(); urls && !url.empty()) urls->open(url);
 }
 

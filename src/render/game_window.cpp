@@ -55,6 +55,18 @@ class WindowSystem {
     if (sdl_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
+  /// Drops the multisampling a high quality asked for, so a GL without it still opens; false
+  /// when none was asked (nothing to retry).
+  static bool withoutMultisampling() {
+    int buffers = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    if (buffers == 0) return false;
+    log::warn("window: no multisampled framebuffer here; edges stay unsmoothed");
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    return true;
+  }
+
   bool open(const WindowOptions& o, Quality quality, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       error = std::string("SDL could not start video: ") + SDL_GetError();
@@ -65,12 +77,26 @@ class WindowSystem {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!window_ && withoutMultisampling()) {
+      window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    }
     if (!window_) {
       error = std::string("SDL could not open a window: ") + SDL_GetError();
       return false;
     }
     SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
     context_ = SDL_GL_CreateContext(window_);
+    if (!context_ && withoutMultisampling()) {
+      // A multisampled framebuffer belongs to the window: make the window again without one.
+      SDL_DestroyWindow(window_);
+      window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+      if (!window_) {
+        error = std::string("SDL could not open a window: ") + SDL_GetError();
+        return false;
+      }
+      SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
+      context_ = SDL_GL_CreateContext(window_);
+    }
     if (!context_) {
       error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
       return false;

@@ -1,6 +1,7 @@
 #include "platform/host/url_opener.h"
 
 #include "platform/host/url.h"
+#include "platform/web/web_client.h"
 #include "platform/log/log.h"
 #include "platform/log/trace.h"
 #include "platform/scene/scene_runtime.h"
@@ -26,14 +27,14 @@ bool UrlOpener::open(const std::string& url) {
   bool opened = false;
   const std::string problem = urlProblem(url);
   if (!problem.empty()) {
-    log::warn("openUrl: refused '{}': {}", printable(url), problem);
+    log::warn("openUrl: refused '{}': {}", printable(web::withoutUserInfo(url)), problem);
   } else if (!launchBrowser_) {
-    log::info("openUrl: {} (headless: recorded, no browser started)", url);
+    log::info("openUrl: {} (headless: recorded, no browser started)", web::withoutUserInfo(url));
     opened = true;
   } else {
     opened = launch(url);
   }
-  if (trace_) trace_->emit("host_call", {{"method", "openUrl"}, {"url", url}, {"opened", opened}});
+  if (trace_) trace_->emit("host_call", {{"method", "openUrl"}, {"url", web::withoutUserInfo(url)}, {"opened", opened}});
   return opened;
 }
 
@@ -47,7 +48,8 @@ bool UrlOpener::launch(const std::string& url) {
   const int rc = posix_spawnp(&pid, launcher_.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    log::error("openUrl: cannot start '{}' for {}: {}; is it installed?", launcher_, url, std::strerror(rc));
+    log::error("openUrl: cannot start '{}' for {}: {}; is it installed?", launcher_, web::withoutUserInfo(url),
+               std::strerror(rc));
     return false;
   }
   std::thread([pid] {
@@ -55,7 +57,7 @@ bool UrlOpener::launch(const std::string& url) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  log::info("openUrl: {} (started {} as process {})", url, launcher_, static_cast<long>(pid));
+  log::info("openUrl: {} (started {} as process {})", web::withoutUserInfo(url), launcher_, static_cast<long>(pid));
   return true;
 }
 

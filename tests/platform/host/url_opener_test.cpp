@@ -108,6 +108,19 @@ TEST_F(UrlOpenerTest, EveryCallIsTracedAndLogged) {
   EXPECT_TRUE(log::captured("refused 'https://example.com/\\x0Arm -rf': the URL contains a control character"));
 }
 
+// A password in a URL never reaches the log or the trace; the page and its query do.
+TEST_F(UrlOpenerTest, TheLogAndTheTraceLeaveTheUrlsPasswordOut) {
+  UrlOpener& o = rt_.emplaceService<UrlOpener>();
+  EXPECT_TRUE(o.open("https://user:secret@example.com/page?id=7"));
+  EXPECT_FALSE(o.open("https://user:secret@example.com/\tx"));
+  auto calls = hostCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  for (const auto& c : calls) EXPECT_EQ(c["url"].get<std::string>().find("secret"), std::string::npos) << c.dump();
+  EXPECT_EQ(calls[0]["url"], "https://example.com/page?id=7");
+  EXPECT_FALSE(log::captured("secret"));
+  EXPECT_TRUE(log::captured("openUrl: https://example.com/page?id=7 (headless"));
+}
+
 TEST_F(UrlOpenerTest, LauncherGetsTheUrlAsOneArgumentWithoutAShell) {
   const auto script = dir_ / "launcher.sh";
   const auto out = dir_ / "args.txt";
