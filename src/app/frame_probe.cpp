@@ -12,6 +12,7 @@ void FrameProbeFirst::beginFrame(scene::SceneRuntime&) {
   marks_.inputDone = log::FrameMarks::Clock::now();
   marks_.physicsMs = 0.0;
   marks_.physicsHooksMs = 0.0;
+  marks_.animationMs = 0.0;
 }
 
 void FrameProbeFirst::physicsStep(scene::SceneRuntime&, float) {

@@ -141,6 +141,7 @@ bool Game::init() {
   }
   game::prepareRuntime(*runtime_);
   runtime_->emplaceService<FrameProbeLast>(marks_);
+  runtime_->timeClassHooks("AnimationController", &marks_.animationMs);
 
   if (script) {
     script_ = std::make_unique<input::ScriptedSource>(std::move(*script));

@@ -215,13 +215,13 @@ double median(std::vector<double> v) {
 }
 
 /// The frame's phases in milliseconds, from the window loop and the probes among the runtime's
-/// services (log::FrameMarks): "behaviours" holds every behaviour hook (animation among them)
-/// and what runs between frames (delayed calls, destroys).
+/// services (log::FrameMarks): "behaviours" holds the behaviour hooks but the animation
+/// controllers' and what runs between frames (delayed calls, destroys).
 struct FramePhases {
-  enum Phase { Input, Behaviours, Physics, Navigation, Render, Ui, Present };
-  static constexpr int kCount = 7;
-  static constexpr std::array<const char*, kCount> kNames{"input",  "behaviours", "physics", "navigation",
-                                                          "render", "ui",         "present"};
+  enum Phase { Input, Behaviours, Animation, Physics, Navigation, Render, Ui, Present };
+  static constexpr int kCount = 8;
+  static constexpr std::array<const char*, kCount> kNames{"input",      "behaviours", "animation", "physics",
+                                                          "navigation", "render",     "ui",        "present"};
   std::array<double, kCount> ms{};
   double& operator[](Phase p) { return ms[static_cast<size_t>(p)]; }
 };
@@ -271,8 +271,9 @@ void addRuntimePhases(FramePhases& phases, log::FrameMarks::Clock::time_point st
   phases[FramePhases::Navigation] += ms(m->inputDone, m->servicesDone);
   phases[FramePhases::Physics] += m->physicsMs;
   const auto behavioursEnd = drawn ? d.drawStart : end;
-  phases[FramePhases::Behaviours] +=
-      m->physicsHooksMs + ms(m->physicsDone, behavioursEnd) + (drawn ? ms(d.drawEnd, end) : 0.0);
+  const double hooks = m->physicsHooksMs + ms(m->physicsDone, behavioursEnd) + (drawn ? ms(d.drawEnd, end) : 0.0);
+  phases[FramePhases::Animation] += std::min(m->animationMs, hooks);
+  phases[FramePhases::Behaviours] += std::max(0.0, hooks - m->animationMs);
 }
 
 FrameCounts countFrame(const scene::SceneRuntime& runtime, const Renderer& renderer) {
@@ -307,7 +308,7 @@ void drawFrameOverlay(const PhaseHistory& history, const FramePhases& last, cons
                   last.ms[static_cast<size_t>(i)], static_cast<double>(avg));
       ImGui::PopID();
     }
-    ImGui::TextDisabled("behaviours: every hook, animation among them, and what runs between frames");
+    ImGui::TextDisabled("behaviours: every hook but animation's, and what runs between frames");
   }
   ImGui::End();
 }

@@ -190,9 +190,9 @@ TEST_F(WindowReplay, TraceFramesWritesThePhasesAndCountsOnceASecond) {
   ASSERT_GE(stats.size(), 1u);
   for (const nlohmann::json& e : stats) {
     for (const char* phase :
-         {"input_ms", "behaviours_ms", "physics_ms", "navigation_ms", "render_ms", "ui_ms", "present_ms"})
+         {"input_ms", "behaviours_ms", "animation_ms", "physics_ms", "navigation_ms", "render_ms", "ui_ms", "present_ms"})
       EXPECT_GE(e.value(phase, -1.0), 0.0) << phase << " in " << e.dump();
-    for (const char* timed : {"behaviours_ms", "physics_ms", "navigation_ms", "render_ms"})
+    for (const char* timed : {"behaviours_ms", "animation_ms", "physics_ms", "navigation_ms", "render_ms"})
       EXPECT_GT(e.value(timed, 0.0), 0.0) << timed << ": the city has something to do there, " << e.dump();
     EXPECT_GT(e.value("objects", 0), 100) << "the city's objects";
     EXPECT_GT(e.value("bodies", 0), 10);

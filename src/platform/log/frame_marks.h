@@ -14,6 +14,7 @@ struct FrameMarks {
   Clock::time_point physicsDone;   // the last physics step (servicesDone when none was due)
   double physicsMs = 0.0;          // the physics engine's steps, contacts and triggers
   double physicsHooksMs = 0.0;     // the behaviours' physics-step hooks
+  double animationMs = 0.0;        // the animation controllers' frame hooks, within the behaviours' span
 };
 
 }  // namespace hw::log

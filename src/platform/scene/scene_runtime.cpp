@@ -475,8 +475,8 @@ void SceneRuntime::runFrame(float unscaledDelta) {
 
   for (Service* s : services_) s->beginFrame(*this);
   runPhysicsSteps();
-  frameHooks_.forEachRunnable([](Behaviour* b) { b->frameStep(); });
-  afterFrameHooks_.forEachRunnable([](Behaviour* b) { b->afterFrameStep(); });
+  runFrameHooks(frameHooks_, [](Behaviour* b) { b->frameStep(); });
+  runFrameHooks(afterFrameHooks_, [](Behaviour* b) { b->afterFrameStep(); });
   if (drawer_) {
     drawer_->draw(*this);
   } else {
@@ -486,6 +486,31 @@ void SceneRuntime::runFrame(float unscaledDelta) {
   betweenFrames();
   ++clock_.frameCount;
   syncScheduler();
+}
+
+bool SceneRuntime::timeClassHooks(std::string_view typeName, double* ms) {
+  const ClassInfo* info = classes_.find(typeName);
+  if (!info) return false;
+  timedClass_ = classes_.orderOf(*info);
+  timedClassMs_ = ms;
+  return true;
+}
+
+void SceneRuntime::runFrameHooks(HookList& hooks, void (*hook)(Behaviour*)) {
+  if (!timedClassMs_ || timedClass_ >= hooks.byClass.size()) {
+    hooks.forEachRunnable(hook);
+    return;
+  }
+  // The same walk, class by class, with the clock read around the timed class only.
+  for (size_t c = 0; c < hooks.byClass.size(); ++c) {
+    const bool timed = c == timedClass_;
+    const auto from = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    for (size_t i = 0; i < hooks.byClass[c].size(); ++i) {
+      Behaviour* b = hooks.byClass[c][i];
+      if (b->runnable_) hook(b);
+    }
+    if (timed) *timedClassMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+  }
 }
 
 void SceneRuntime::applyDestroys() {

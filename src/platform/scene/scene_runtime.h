@@ -67,6 +67,11 @@ class SceneRuntime {
   SceneRuntime(const SceneRuntime&) = delete;
   SceneRuntime& operator=(const SceneRuntime&) = delete;
 
+  /// Adds what the frame and after-frame hooks of the class `typeName` take, in milliseconds, to
+  /// `*ms` each frame, so a frame overlay can show that class apart; null stops it. False when
+  /// no such class is registered.
+  bool timeClassHooks(std::string_view typeName, double* ms);
+
   // Objects.
   /// A new active object at the root (or under `parent`); its components' hooks run as they are added.
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -249,6 +254,9 @@ class SceneRuntime {
   std::vector<Behaviour*> pendingStart_;
   bool startsUnsorted_ = false;
   HookList frameHooks_, afterFrameHooks_, physicsHooks_, quitHooks_, drawHooks_;
+  size_t timedClass_ = 0;
+  double* timedClassMs_ = nullptr;
+  void runFrameHooks(HookList& hooks, void (*hook)(Behaviour*));
   bool listsDirty_ = false;
   std::vector<ObjectRef> destroyQueue_;
 

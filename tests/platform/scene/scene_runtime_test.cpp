@@ -3,6 +3,7 @@
 #include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -312,6 +313,41 @@ TEST_F(SceneRuntimeTest, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
   EXPECT_FALSE(g);
   EXPECT_NE(rt().findByName("fresh"), nullptr);
   EXPECT_EQ(rt().sceneName(), "Fresh");
+}
+
+// The frame overlay times one class's hooks apart: its frame and after-frame hooks add to the
+// total, the other classes' do not, and an unknown class is refused.
+class SlowStep : public Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "SlowStep";
+  static void describe(ClassBuilder<SlowStep>&) {}
+  // Each hook lasts until the clock has moved on, so its time is never zero.
+  static void waitForTheClock() {
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() == from) {
+    }
+  }
+  void frameStep() override { waitForTheClock(); }
+  void afterFrameStep() override { waitForTheClock(); }
+};
+
+TEST_F(SceneRuntimeTest, OneClassesHooksAreTimedApart) {
+  rt().classes().add<SlowStep>();
+  make("recorded");
+  rt().createObject("slow").addComponent<SlowStep>();
+  double recorderMs = 0.0, slowMs = 0.0;
+  EXPECT_FALSE(rt().timeClassHooks("NoSuchClass", &recorderMs));
+  ASSERT_TRUE(rt().timeClassHooks("Recorder", &recorderMs));
+  frame();
+  const double afterOne = recorderMs;
+  ASSERT_TRUE(rt().timeClassHooks("SlowStep", &slowMs));
+  frame();
+  EXPECT_EQ(recorderMs, afterOne) << "only the class asked for is timed";
+  EXPECT_GT(slowMs, 0.0);
+  const double afterTwo = slowMs;
+  ASSERT_TRUE(rt().timeClassHooks("SlowStep", nullptr));
+  frame();
+  EXPECT_EQ(slowMs, afterTwo) << "stopped";
 }
 
 // The test data folder holds scenes/ as a content folder does.
