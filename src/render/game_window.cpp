@@ -76,25 +76,18 @@ class WindowSystem {
     requestGlContext(quality);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-    if (!window_ && withoutMultisampling()) {
+    auto makeWindow = [&] {
       window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-    }
-    if (!window_) {
-      error = std::string("SDL could not open a window: ") + SDL_GetError();
-      return false;
-    }
-    SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
+      if (!window_) error = std::string("SDL could not open a window: ") + SDL_GetError();
+      else SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
+      return window_ != nullptr;
+    };
+    if (!makeWindow() && !(withoutMultisampling() && makeWindow())) return false;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_ && withoutMultisampling()) {
       // A multisampled framebuffer belongs to the window: make the window again without one.
       SDL_DestroyWindow(window_);
-      window_ = SDL_CreateWindow("Hornwild", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-      if (!window_) {
-        error = std::string("SDL could not open a window: ") + SDL_GetError();
-        return false;
-      }
-      SDL_SetWindowMinimumSize(window_, std::min(o.minWidth, o.width), std::min(o.minHeight, o.height));
+      if (!makeWindow()) return false;
       context_ = SDL_GL_CreateContext(window_);
     }
     if (!context_) {
