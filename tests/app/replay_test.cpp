@@ -135,7 +135,7 @@ TEST_F(Replay, TwoRunsOfOneRecordingWriteTheSameTrace) {
 TEST_F(WindowReplay, AWindowRecordingReplayedHeadlessReachesTheSameGame) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window (run under xvfb-run)";
   const testing::ProcessEnd window =
-      game({"--scene", "Gameplay", "--mute", "--frames", "700", "--input",
+      game({"--scene", "Gameplay", "--mute", "--width", "800", "--height", "480", "--frames", "700", "--input",
             (kContent / "demo" / "police_wave.input").string(), "--record", file("window.input").string(), "--trace",
             file("window.jsonl").string(), "--data-dir", file("d1").string()});
   if (window.err.find("no window could be opened") != std::string::npos) GTEST_SKIP() << window.err;
@@ -164,7 +164,7 @@ TEST_F(WindowReplay, AWindowReplayRunsTheRecordingAsHeadlessDoes) {
       << testing::fileText(kContent / "demo" / "rope_demo.input");
   rec.close();
   const testing::ProcessEnd window =
-      game({"--replay", file("wave.input").string(), "--mute", "--frames", "240", "--screenshot",
+      game({"--replay", file("wave.input").string(), "--mute", "--width", "800", "--height", "480", "--frames", "240", "--screenshot",
             file("replay.png").string(), "--at-frame", "240", "--trace", file("window.jsonl").string(), "--data-dir",
             file("d1").string()});
   if (window.err.find("no window could be opened") != std::string::npos) GTEST_SKIP() << window.err;
