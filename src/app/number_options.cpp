@@ -1,5 +1,7 @@
 #include "app/number_options.h"
 
+#include "app/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,12 +10,6 @@
 namespace hw::app {
 
 namespace {
-
-// from_chars takes no leading '+'; people type one.
-std::string_view withoutPlus(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
-}
 
 std::string plain(double value) {
   char text[32];

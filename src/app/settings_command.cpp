@@ -1,5 +1,6 @@
 #include "app/settings_command.h"
 
+#include "app/number_text.h"
 #include "common/saved_keys.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/settings_store.h"
@@ -34,12 +35,6 @@ std::string formatFloat(float value) {
   char text[32];
   auto [end, ec] = std::to_chars(text, text + sizeof text, value);  // shortest text that reads back exactly
   return ec == std::errc() ? std::string(text, end) : std::string("nan");
-}
-
-// from_chars takes no leading '+'; people type one.
-std::string_view withoutPlus(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
 }
 
 std::optional<std::int32_t> parseInt(std::string_view text) {

@@ -36,7 +36,7 @@ AreaId areaOf(const scene::SceneObject& object) {
   return kObstacleTop;
 }
 
-bool finite(const math::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finitePoint(const math::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
     const math::Mat4 world = o->worldMatrix();
     // Recast casts coordinates to cell indices; a non-finite one is undefined there.
     bool worldFinite = true;
-    for (int col = 0; col < 4; ++col) worldFinite = worldFinite && finite(math::Vec3(world[col])) && std::isfinite(world[col].w);
+    for (int col = 0; col < 4; ++col) worldFinite = worldFinite && finitePoint(math::Vec3(world[col])) && std::isfinite(world[col].w);
     if (!worldFinite) {
       if (!o->components().empty())
         log::warn("navigation: object '{}': its place in the world is not finite; left out", o->path());
@@ -150,7 +150,7 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
       auto* shape = dynamic_cast<const physics::CollisionShape*>(c.get());
       if (!shape || shape->isTrigger) continue;
       if (auto* box = dynamic_cast<const physics::BoxShape*>(shape)) {
-        if (!finite(box->size) || !finite(box->center)) continue;
+        if (!finitePoint(box->size) || !finitePoint(box->center)) continue;
         g.addBox(world, box->center, box->size, areaOf(*o));
       } else if (auto* mesh = dynamic_cast<const physics::MeshShape*>(shape)) {
         const int n = static_cast<int>(mesh->vertices.size());
@@ -160,8 +160,8 @@ NavGeometry collectGeometry(const scene::SceneRuntime& runtime) {
           log::warn("navigation: object '{}': MeshShape has a triangle index out of range; left out", o->path());
           continue;
         }
-        if (!finite(mesh->center) ||
-            !std::all_of(mesh->vertices.begin(), mesh->vertices.end(), [](const math::Vec3& v) { return finite(v); })) {
+        if (!finitePoint(mesh->center) ||
+            !std::all_of(mesh->vertices.begin(), mesh->vertices.end(), [](const math::Vec3& v) { return finitePoint(v); })) {
           log::warn("navigation: object '{}': MeshShape has a vertex that is not finite; left out", o->path());
           continue;
         }

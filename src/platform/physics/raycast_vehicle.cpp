@@ -3,6 +3,7 @@
 #include "platform/scene/class_builder.h"
 
 #include "platform/log/log.h"
+#include "platform/physics/bullet_convert.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/world_queries.h"
@@ -15,8 +16,6 @@
 namespace hw::physics {
 
 namespace {
-
-btVector3 toBt(const math::Vec3& v) { return {v.x, v.y, v.z}; }
 
 // Wheel rays: the nearest solid object that is not the chassis, through the baked static tree
 // first. Static colliders are plain collision objects, not rigid bodies, so Bullet's own
