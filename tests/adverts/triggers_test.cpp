@@ -29,7 +29,7 @@ class Taps : public input::InputSource {
   bool tapNext = false;
 };
 
-int count(const std::vector<std::string>& calls, const std::string& method) {
+int countCalls(const std::vector<std::string>& calls, const std::string& method) {
   return static_cast<int>(std::count(calls.begin(), calls.end(), method));
 }
 
@@ -46,15 +46,15 @@ TEST(Add30AD, RequestsOnceMoreThanThirtySecondsGathered) {
     w.load(R"({"objects": [{"name": "Timer", "components": [{"type": "Add30AD"}]}]})");
     auto* timer = w.rt().findByName("Timer")->component<Add30AD>();
     w.frames(r.firstRequestFrame - 1, r.delta);
-    EXPECT_EQ(count(w.calls(), "Show30s"), 0);
+    EXPECT_EQ(countCalls(w.calls(), "Show30s"), 0);
     EXPECT_GT(timer->addAD, 29.0f);
     w.frame(r.delta);
-    EXPECT_EQ(count(w.calls(), "Show30s"), 1);
+    EXPECT_EQ(countCalls(w.calls(), "Show30s"), 1);
     EXPECT_EQ(timer->addAD, 0.0f);
     w.frames(r.firstRequestFrame - 1, r.delta);
-    EXPECT_EQ(count(w.calls(), "Show30s"), 1);
+    EXPECT_EQ(countCalls(w.calls(), "Show30s"), 1);
     w.frame(r.delta);
-    EXPECT_EQ(count(w.calls(), "Show30s"), 2);
+    EXPECT_EQ(countCalls(w.calls(), "Show30s"), 2);
   }
 }
 
@@ -64,7 +64,7 @@ TEST(Add30AD, HalfSecondFramesReachExactlyThirtyWithoutARequest) {
   w.load(R"({"objects": [{"name": "Timer", "components": [{"type": "Add30AD"}]}]})");
   w.frames(60, 0.5f);
   EXPECT_EQ(w.rt().findByName("Timer")->component<Add30AD>()->addAD, 30.0f);
-  EXPECT_EQ(count(w.calls(), "Show30s"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "Show30s"), 0);
 }
 
 TEST(Add30AD, PausedTimeGathersNothing) {
@@ -72,10 +72,10 @@ TEST(Add30AD, PausedTimeGathersNothing) {
   w.load(R"({"objects": [{"name": "Timer", "components": [{"type": "Add30AD", "addAD": 29.9}]}]})");
   w.rt().clock().timeScale = 0.0f;
   w.frames(100);
-  EXPECT_EQ(count(w.calls(), "Show30s"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "Show30s"), 0);
   w.rt().clock().timeScale = 1.0f;
   w.frames(6);
-  EXPECT_EQ(count(w.calls(), "Show30s"), 1);
+  EXPECT_EQ(countCalls(w.calls(), "Show30s"), 1);
 }
 
 constexpr const char* kMenuWithTrigger = R"({"objects": [{"name": "Ads", "components": [{"type": "AddADManager"}]}]})";
@@ -90,23 +90,23 @@ TEST(AddADManager, FirstTapAfterTheGracePeriodThenEverySceneStart) {
   w.frames(50);  // 1.0 s
   taps.tapNext = true;
   w.frame();
-  EXPECT_EQ(count(w.calls(), "HomePage"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 0);
   w.frames(26);  // past 1.5 s
   EXPECT_TRUE(w.rt().emplaceService<AdvertRun>().Await);
   taps.tapNext = true;
   w.frame();
-  EXPECT_EQ(count(w.calls(), "HomePage"), 1);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 1);
   EXPECT_TRUE(w.rt().emplaceService<AdvertRun>().theFirstTime);
   w.frames(5);
   taps.tapNext = true;
   w.frame();
-  EXPECT_EQ(count(w.calls(), "HomePage"), 1);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 1);
 
   ADManager* manager = w.manager();
   w.load(kMenuWithTrigger, "Menu");
   w.frame();
   EXPECT_EQ(w.manager(), manager);  // found by name, not spawned again
-  EXPECT_EQ(count(w.calls(), "HomePage"), 2);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 2);
   w.rt().input().removeSource(&taps);
 }
 
@@ -119,10 +119,10 @@ TEST(AddADManager, MaskedTapRequestsNothingButCountsAsTheFirst) {
   taps.tapNext = true;
   w.frame();
   EXPECT_TRUE(w.rt().emplaceService<AdvertRun>().theFirstTime);
-  EXPECT_EQ(count(w.calls(), "HomePage"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 0);
   w.load(kMenuWithTrigger, "Menu");
   w.frame();
-  EXPECT_EQ(count(w.calls(), "HomePage"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 0);
   w.rt().input().removeSource(&taps);
 }
 
@@ -136,7 +136,7 @@ TEST(AddADManager, AManagerInTheFirstSceneMeansNoGracePeriodAndNoFirstTap) {
   taps.tapNext = true;
   w.frame();
   EXPECT_FALSE(w.rt().emplaceService<AdvertRun>().Await);
-  EXPECT_EQ(count(w.calls(), "HomePage"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "HomePage"), 0);
   w.rt().input().removeSource(&taps);
 }
 
@@ -204,10 +204,10 @@ TEST(JumpSceneOpenAD, GameUISkipsIndexMaxPlusOneActivations) {
   }
   EXPECT_EQ(trigger->index, 3);
   EXPECT_FALSE(trigger->isOpen);
-  EXPECT_EQ(count(w.calls(), "OpenGameUI"), 0);
+  EXPECT_EQ(countCalls(w.calls(), "OpenGameUI"), 0);
   panel->setActive(false);
   panel->setActive(true);
-  EXPECT_EQ(count(w.calls(), "OpenGameUI"), 1);
+  EXPECT_EQ(countCalls(w.calls(), "OpenGameUI"), 1);
 }
 
 TEST(ButtonOpenAD, EachListedButtonRequestsItsName) {

@@ -19,7 +19,7 @@ namespace {
 using scene::SceneObject;
 using State = RagdollHelper::RagdollState;
 
-constexpr float kDelta = 1.0f / 60.0f;  // seconds; the goat's per-frame rules are tuned for 60 a second
+constexpr float kFrameSeconds = 1.0f / 60.0f;  // seconds; the goat's per-frame rules are tuned for 60 a second
 
 class BodyRulesTest : public testing::WorldFixture {
  protected:
@@ -40,7 +40,7 @@ class BodyRulesTest : public testing::WorldFixture {
     ASSERT_TRUE(body->grounded && body->inMoveState) << "the goat never stood on the street";
   }
 
-  void step(int n = 1) { frames(n, kDelta); }
+  void step(int n = 1) { frames(n, kFrameSeconds); }
   void tap(int key) {
     hold(key);
     step();

@@ -11,7 +11,7 @@ namespace {
 
 using State = RagdollHelper::RagdollState;
 
-class PlayerRigTest : public testing::SceneFixture {};
+class PlayerRigTest : public hw::testing::SceneFixture {};
 
 // What the rope needs of the play scene's goat: its parts wired to the goat's own objects, a
 // ragdoll template with a rope bone for each kind of person, and the camera behind the goat.

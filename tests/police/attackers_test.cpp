@@ -20,8 +20,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;  // seconds per frame
-constexpr int kSecond = 50;      // frames per second at kDelta
 
 animation::AnimationController& animated(scene::SceneObject& o, const std::string& controller) {
   auto& anim = o.addComponent<animation::AnimationController>();

@@ -15,7 +15,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;
 
 class FigureFixture : public PoliceFixture {
  protected:

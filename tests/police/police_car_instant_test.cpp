@@ -10,7 +10,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;
 
 struct BandOf {
   float rate;

@@ -22,7 +22,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;  // seconds per frame: one physics step per frame
 
 // The officer's controller: sitting until told to get out, then out through the door states.
 std::vector<animation::AnimationLayer> officerLayers() {

@@ -15,6 +15,9 @@
 
 namespace hw::police {
 
+inline constexpr float kDelta = 0.02f;  // seconds per frame: one physics step per frame
+inline constexpr int kSecond = 50;      // frames per second of game time at kDelta
+
 // The city's pedestrian controller standing still: the police only look for it and switch it.
 class StandingWalker : public city::AICharacterControl {
  public:

@@ -11,8 +11,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;          // seconds per test frame
-constexpr int kSecond = 50;              // frames per second of game time at kDelta
 constexpr int kFirstShot = kSecond + 5;  // just after the first shot step at 1 s
 
 class ShooterTest : public PoliceFixture {

@@ -10,13 +10,12 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;
 constexpr float kGetOutLength = 1.0f;  // seconds of the officer's "GetOutCar"
 constexpr float kCloseLength = 0.6f;   // seconds of its "CloseDoorCar"
 
 // The officer's controller: sitting until told to get out, then the two door states by the
 // controller's own transitions, then walking.
-std::vector<animation::AnimationLayer> officerLayers() {
+std::vector<animation::AnimationLayer> chaserLayers() {
   animation::AnimationLayer base;
   base.name = "Base";
   base.defaultState = "Sit";
@@ -47,7 +46,7 @@ class ChaserTest : public PoliceFixture {
     officer->setTag("police");
     officer->setLocalPosition({0.4f, 0.0f, 0.2f});
     auto& anim = officer->addComponent<animation::AnimationController>();
-    anim.layers = officerLayers();
+    anim.layers = chaserLayers();
     anim.rebuild();
     officer->addComponent<StandingWalker>();
     shooter = &officer->addComponent<policeshootscript>();

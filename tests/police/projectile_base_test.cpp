@@ -11,7 +11,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;  // seconds per frame: one physics step per frame
 using Ragdoll = player::RagdollHelper::RagdollState;
 
 class ProjectileTest : public PoliceFixture {

@@ -17,7 +17,6 @@
 namespace hw::police {
 namespace {
 
-constexpr float kDelta = 0.02f;          // seconds per frame: one physics step per frame
 constexpr float kScreenHeight = 720.0f;  // pixels, the UI service's screen without a window
 constexpr float kScreenWidth = 1280.0f;
 

@@ -20,7 +20,7 @@ ShapeRenderer& addShape(scene::SceneObject& o, ShapeKind kind) {
   return s;
 }
 
-math::Vec3 apply(const math::Mat4& m, const math::Vec3& p) { return math::Vec3(m * math::Vec4(p, 1.0f)); }
+math::Vec3 transformed(const math::Mat4& m, const math::Vec3& p) { return math::Vec3(m * math::Vec4(p, 1.0f)); }
 
 TEST(ShapeBatches, ManyBoxesShareOneBatch) {
   scene::SceneRuntime rt;
@@ -84,7 +84,7 @@ TEST(ShapeBatches, WorldMatrixFollowsParentsAndColourSwapsShowNextFrame) {
   ShapeBatches b;
   b.collect(rt);
   const math::Mat4& m = b.shapes(MeshKind::Box).at(0).model;
-  const math::Vec3 top = apply(m, {0.0f, 0.5f, 0.0f});
+  const math::Vec3 top = transformed(m, {0.0f, 0.5f, 0.0f});
   EXPECT_NEAR(top.x, 12.0f, 1e-4f);
   EXPECT_NEAR(top.y, 4.0f, 1e-4f);
   EXPECT_NEAR(top.z, 0.0f, 1e-4f);
@@ -108,10 +108,10 @@ TEST(ShapeBatches, RopeLineIsABoxBetweenItsPointsOnlyWhenVisible) {
   b.collect(rt);
   ASSERT_EQ(b.shapes(MeshKind::Box).size(), 1u);
   const math::Mat4& m = b.shapes(MeshKind::Box)[0].model;
-  EXPECT_NEAR(glm::distance(apply(m, {0.0f, 0.0f, -0.5f}), line.point0), 0.0f, 1e-4f);
-  EXPECT_NEAR(glm::distance(apply(m, {0.0f, 0.0f, 0.5f}), line.point1), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(transformed(m, {0.0f, 0.0f, -0.5f}), line.point0), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(transformed(m, {0.0f, 0.0f, 0.5f}), line.point1), 0.0f, 1e-4f);
   // The section is `width` across.
-  EXPECT_NEAR(glm::distance(apply(m, {-0.5f, 0.0f, 0.0f}), apply(m, {0.5f, 0.0f, 0.0f})), 0.1f, 1e-4f);
+  EXPECT_NEAR(glm::distance(transformed(m, {-0.5f, 0.0f, 0.0f}), transformed(m, {0.5f, 0.0f, 0.0f})), 0.1f, 1e-4f);
 }
 
 TEST(ShapeBatches, VerticalAndZeroLengthSegmentsStayFinite) {

@@ -13,7 +13,7 @@ namespace {
 
 using scene::SceneObject;
 
-constexpr float kStep = 0.02f;  // seconds: one physics step per frame
+constexpr float kGroundStep = 0.02f;  // seconds: one physics step per frame
 
 // The play scene's goat, and a bin standing on nothing to the goat's right with the ground
 // check on it, moving itself.
@@ -25,23 +25,23 @@ class GroundCheckTest : public testing::WorldFixture {
     bin = &box("Bin", "Untagged", {6.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});
     check = &bin->addComponent<groundcheckscript>();
     check->root = bin;
-    frame(kStep);  // start
+    frame(kGroundStep);  // start
   }
 
   double now() { return rt().clock().time; }
   void pressTwo() {
     hold(input::k2);
-    frame(kStep);
+    frame(kGroundStep);
     release(input::k2);
   }
   void playTo(double t) {
-    playUntil([&] { return now() >= t - 1e-6; }, 10000, kStep);
+    playUntil([&] { return now() >= t - 1e-6; }, 10000, kGroundStep);
   }
   // A small falling body that touches the bin's top on the next physics step, then is taken away.
   void touch(const std::string& tag) {
     SceneObject& b = box("Toucher", tag, {6.0f, 1.18f, 0.0f}, {0.4f, 0.4f, 0.4f});
     b.addComponent<physics::PhysicsBody>();
-    frame(kStep);
+    frame(kGroundStep);
     rt().destroyNow(&b);
   }
 
@@ -56,7 +56,7 @@ TEST_F(GroundCheckTest, StartFindsTheGoatByNameAndSteersByItsNeck) {
   EXPECT_EQ(check->cams.get(), rig_.goat->component<ropethrowscript>()->neck.get());
   check->playerr = nullptr;
   check->cams = nullptr;
-  frame(kStep);  // looked up again
+  frame(kGroundStep);  // looked up again
   EXPECT_EQ(check->playerr.get(), rig_.goat);
   EXPECT_EQ(check->cams.get(), rig_.goat->findChild("neck"));
 }
@@ -72,7 +72,7 @@ TEST_F(GroundCheckTest, OnePressOpensTheAttackWindowForFiftySixHundredths) {
   playTo(pressed + 0.58);
   EXPECT_FALSE(check->haha) << "a held key is no new press";
   release(input::k2);
-  frame(kStep);
+  frame(kGroundStep);
   pressTwo();
   EXPECT_TRUE(check->haha);
   EXPECT_EQ(recorder().delayedCalls("supersion").size(), 1u);
@@ -107,7 +107,7 @@ TEST_P(GroundCheckTouchTest, ABoneInTheWindowOrAWheelSendsTheBinFlyingUntilTwoPo
   while (now() < touched + 3.0) {
     const math::Vec3 before = bin->position();
     const bool flying = check->justgoi;
-    frame(kStep);
+    frame(kGroundStep);
     if (flying) {
       if (!first) first = now();
       last = now();
@@ -126,9 +126,9 @@ TEST_P(GroundCheckTouchTest, ABoneInTheWindowOrAWheelSendsTheBinFlyingUntilTwoPo
   ASSERT_TRUE(first);
   // Calls run after the first frame at or past their due time; the frame after it moves the bin.
   EXPECT_GE(*first - touched, *c.flyOffAfter);
-  EXPECT_LT(*first - touched, *c.flyOffAfter + 2.5 * kStep);
+  EXPECT_LT(*first - touched, *c.flyOffAfter + 2.5 * kGroundStep);
   EXPECT_GE(*last - touched, 2.2 - 1e-6);
-  EXPECT_LT(*last - touched, 2.2 + kStep);
+  EXPECT_LT(*last - touched, 2.2 + kGroundStep);
   EXPECT_GT(math::angle(bin->rotation(), facing), 10.0f);
   EXPECT_GT(bin->position().y - start.y, 5.0f);
 }
@@ -153,7 +153,7 @@ class ParkedBikeTest : public testing::WorldFixture {
          nlohmann::json::array({{{"name", "Parked Bike 1"}, {"from", "city/parked_bike"}, {"position", {6.0, 0.6, 0.0}}},
                                 {{"name", "Parked Bike 2"}, {"from", "city/parked_bike"}, {"position", {-6.0, 0.6, 0.0}}}}));
     ground();
-    frames(50, kStep);  // settled on the street
+    frames(50, kGroundStep);  // settled on the street
   }
 };
 
@@ -168,13 +168,13 @@ TEST_F(ParkedBikeTest, ABoneTouchingAParkedBikeInTheWindowSendsThatBikeFlying) {
   const math::Vec3 start = bike->position();
   const math::Vec3 otherStart = other->position();
   hold(input::k2);
-  frame(kStep);
+  frame(kGroundStep);
   release(input::k2);
   SceneObject& limb = box("Limb", "Bone", start + math::Vec3(0.0f, 0.68f, 0.0f), {0.3f, 0.3f, 0.3f});  // on its seat
   limb.addComponent<physics::PhysicsBody>();
-  frames(5, kStep);
+  frames(5, kGroundStep);
   rt().destroyNow(&limb);
-  frames(50, kStep);
+  frames(50, kGroundStep);
   EXPECT_GT(glm::distance(bike->position(), start), 3.0f);
   EXPECT_LT(glm::distance(other->position(), otherStart), 0.05f) << "the other bike was not touched";
 }

@@ -18,7 +18,7 @@ namespace {
 
 using scene::SceneObject;
 
-constexpr float kFrame = 1.0f / 60.0f;  // seconds; the rope's rules are tuned per frame at 60 a second
+constexpr float kThrowFrame = 1.0f / 60.0f;  // seconds; the rope's rules are tuned per frame at 60 a second
 
 // The goat rig of the play scene, its rating prompt, and a hidden controls panel.
 class RopeTest : public testing::WorldFixture {
@@ -38,13 +38,13 @@ class RopeTest : public testing::WorldFixture {
   SceneObject* held() { return rope->centerHit.object(); }
 
   // Holds K for one frame: one shot when the line is hidden.
-  void shootOnce(float delta = kFrame) {
+  void shootOnce(float delta = kThrowFrame) {
     hold(input::kK);
     frame(delta);
     release(input::kK);
   }
   // Holds K until the pull catches; false when it never does within ten seconds.
-  bool ropeAndCatch(float delta = kFrame) {
+  bool ropeAndCatch(float delta = kThrowFrame) {
     hold(input::kK);
     const int n = playUntil([&] { return rope->cancelpull; }, static_cast<int>(10.0f / delta), delta);
     release(input::kK);
@@ -403,7 +403,7 @@ TEST_P(RopeCatchTest, HoldingKCatchesMakesTheCopyPaysOnceSoundsAndCarries) {
   EXPECT_EQ(store().getInt(common::kGameCoins), c.coins);
   EXPECT_FLOAT_EQ(store().getFloat(common::kCrimeRate), 0.05f);
 
-  frames(30, kFrame);
+  frames(30, kThrowFrame);
   EXPECT_FALSE(t.activeSelf());  // the copy replaces the pedestrian
   EXPECT_TRUE(line().visible);
   EXPECT_LT(glm::distance(line().point1, bone->position()), 0.5f);
@@ -450,7 +450,7 @@ TEST_F(RopeTest, ThePulledPersonRisesAndSpinsOnTheRope) {
   const math::Vec3 before = t.position();
   const int pulls = 20;
   hold(input::kK);
-  frames(pulls, kFrame);
+  frames(pulls, kThrowFrame);
   release(input::kK);
   ASSERT_TRUE(rope->pullnear);
   ASSERT_FALSE(rope->cancelpull);
@@ -468,7 +468,7 @@ TEST_F(RopeTest, TheCaughtBoneIsDraggedHardOnceThenGentlyWhileCarried) {
   pedestrianInSight("3", 20.0f);
   frame();
   hold(input::kK);
-  playUntil([&] { return rope->cancelpull; }, 600, kFrame);
+  playUntil([&] { return rope->cancelpull; }, 600, kThrowFrame);
   release(input::kK);
   ASSERT_TRUE(rope->cancelpull);
   SceneObject* copy = copyOf(false);
@@ -481,15 +481,15 @@ TEST_F(RopeTest, TheCaughtBoneIsDraggedHardOnceThenGentlyWhileCarried) {
   ASSERT_NE(templBone, nullptr);
   const math::Vec3 boneAtSpawn = copy->transformPoint(templ->inverseTransformPoint(templBone->position()));
   const math::Vec3 origin = line().point0;
-  const math::Vec3 afterCatchDrag = math::lerp(boneAtSpawn, origin, kFrame * 5.0f);
+  const math::Vec3 afterCatchDrag = math::lerp(boneAtSpawn, origin, kThrowFrame * 5.0f);
   EXPECT_LT(glm::distance(line().point1, afterCatchDrag), 1e-3f);
-  EXPECT_LT(glm::distance(bone->position(), math::lerp(afterCatchDrag, origin, kFrame * 1.5f)), 1e-3f);
+  EXPECT_LT(glm::distance(bone->position(), math::lerp(afterCatchDrag, origin, kThrowFrame * 1.5f)), 1e-3f);
 
   for (int i = 0; i < 5; ++i) {
-    frame(kFrame);
+    frame(kThrowFrame);
     const math::Vec3 lineEnd = line().point1;  // the bone where this frame found it
     EXPECT_GT(glm::distance(lineEnd, line().point0), 1.0f);
-    EXPECT_LT(glm::distance(bone->position(), math::lerp(lineEnd, line().point0, kFrame * 1.5f)), 1e-3f) << "frame " << i;
+    EXPECT_LT(glm::distance(bone->position(), math::lerp(lineEnd, line().point0, kThrowFrame * 1.5f)), 1e-3f) << "frame " << i;
   }
 }
 
@@ -522,7 +522,7 @@ TEST_F(RopeTest, GirlIsCaughtSoonerThanOthersAndPoliceLater) {
     rope->cancelpull = false;
     line().visible = false;
     hold(input::kK);
-    const int n = playUntil([&] { return rope->cancelpull; }, 600, kFrame);
+    const int n = playUntil([&] { return rope->cancelpull; }, 600, kThrowFrame);
     release(input::kK);
     rt().destroyNow(&t);
     // The copy left hanging would stand in the next target's line of sight.
@@ -580,7 +580,7 @@ TEST_F(RopeTest, DestroyedTargetAndCopyWhileCarriedDoNotCrash) {
   SceneObject& t = pedestrianInSight("3", 25.0f);
   frame();
   shootOnce();
-  frames(2, kFrame);
+  frames(2, kThrowFrame);
   ASSERT_TRUE(rope->pullnear);
   rt().destroy(&t);  // mid-pull
   frames(5);

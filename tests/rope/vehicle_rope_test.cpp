@@ -24,7 +24,7 @@ namespace {
 using scene::SceneObject;
 
 // The goat at the origin looking along +Z, its camera at its own position.
-constexpr const char* kRig = R"({
+constexpr const char* kVehicleRig = R"({
   "objects": [
     {"name": "Player", "tag": "Player",
      "components": [
@@ -51,7 +51,7 @@ constexpr const char* kRig = R"({
 class VehicleRopeTest : public testing::SceneFixture {
  protected:
   VehicleRopeTest() {
-    EXPECT_TRUE(rt().loadSceneFromText(kRig, "rig.json", "Rig")) << rt().lastLoadError();
+    EXPECT_TRUE(rt().loadSceneFromText(kVehicleRig, "rig.json", "Rig")) << rt().lastLoadError();
     player = rt().findByName("Player");
     rope = player->component<ropethrowscript>();
     frame();

@@ -70,7 +70,7 @@ class ComponentRef {
   ComponentRef(std::nullptr_t) {}
   ComponentRef(T* component);
 
-  T* get() const { return owner_.get() ? component_ : nullptr; }
+  T* get() const { return owner_ ? component_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

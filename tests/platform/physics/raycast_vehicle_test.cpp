@@ -15,7 +15,7 @@ namespace {
 using scene::SceneObject;
 
 // A flat ground and a car of 800 kg on four wheels, facing +Z.
-class RaycastVehicleTest : public testing::PlatformFixture {
+class RaycastVehicleTest : public hw::testing::PlatformFixture {
  protected:
   RaycastVehicleTest() {
     rt().classes().add<RaycastVehicle>();
