@@ -70,9 +70,12 @@ Outcome outcomeOf(const fs::path& file) {
 class Replay : public ::testing::Test {
  protected:
   testing::ProcessEnd game(std::vector<std::string> args) {
+    // A window draws at low quality: these runs check the game, not the look, and low draws
+    // cheapest on software GL (a third less time under the sanitizers).
     return testing::runProcess(HW_BINARY, args, dir.path(), {{"XDG_DATA_HOME", (dir.path() / "xdg").string()},
                                                              {"XDG_STATE_HOME", (dir.path() / "state").string()},
-                                                             {"XDG_CONFIG_HOME", (dir.path() / "config").string()}});
+                                                             {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+                                                             {"HORNWILD_QUALITY", "low"}});
   }
   fs::path file(const std::string& name) const { return dir.path() / name; }
   testing::TempDir dir{"hornwild-replay"};

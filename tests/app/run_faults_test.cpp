@@ -20,7 +20,7 @@ namespace hw {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kContent = HW_SOURCE_CONTENT_DIR;
+const fs::path kContentDir = HW_SOURCE_CONTENT_DIR;
 
 class RunFaults : public ::testing::Test {
  protected:
@@ -117,7 +117,7 @@ TEST_F(RunFaults, AFileSizeLimitDoesNotKillTheGame) {
 TEST_F(RunFaults, ACrashLeavesACaptureThatReplaysToTheSameFrame) {
   const testing::ProcessEnd crash =
       game({"--headless", "--scene", "Gameplay", "--frames", "300", "--seed", "9", "--input",
-            (kContent / "demo" / "rope_demo.input").string(), "--crash-at-frame", "90", "--data-dir",
+            (kContentDir / "demo" / "rope_demo.input").string(), "--crash-at-frame", "90", "--data-dir",
             file("d").string()});
   EXPECT_EQ(crash.signal, SIGSEGV) << crash.err;
   std::smatch m;

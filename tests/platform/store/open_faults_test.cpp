@@ -14,16 +14,10 @@
 namespace hw::store {
 namespace {
 
+using testing::capturedCount;
 using testing::FileSizeCap;
 using testing::readFileRows;
 using testing::TempDir;
-
-int capturedCount(const std::string& part) {
-  int n = 0;
-  for (const auto& line : log::capturedLines())
-    if (line.find(part) != std::string::npos) ++n;
-  return n;
-}
 
 bool anyDamagedCopy(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))

@@ -2,6 +2,7 @@
 // Helpers for settings-store tests: a temporary folder, and a second, read-only look at a
 // store's file that does not go through the store.
 
+#include "platform/log/log.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ namespace hw::store::testing {
 
 using hw::testing::TempDir;
 
+/// How many of the log's captured lines contain `part`.
+inline int capturedCount(const std::string& part) {
+  int n = 0;
+  for (const auto& line : log::capturedLines())
+    if (line.find(part) != std::string::npos) ++n;
+  return n;
+}
 
 struct FileRow {
   int type = 0;          // 1 int, 2 float

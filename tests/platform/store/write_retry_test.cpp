@@ -15,16 +15,10 @@
 namespace hw::store {
 namespace {
 
+using testing::capturedCount;
 using testing::FileSizeCap;
 using testing::readFileRows;
 using testing::TempDir;
-
-int capturedCount(const std::string& part) {
-  int n = 0;
-  for (const auto& line : log::capturedLines())
-    if (line.find(part) != std::string::npos) ++n;
-  return n;
-}
 
 struct RetryStep {
   double at;        // tick() clock
