@@ -181,7 +181,11 @@ TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
       ++hits;
       EXPECT_EQ(hit.object, ref.m_collisionObject) << x << "," << z;
       EXPECT_EQ(hit.fraction, ref.m_closestHitFraction) << x << "," << z;
-      EXPECT_EQ(hit.point, ref.m_hitPointWorld) << x << "," << z;
+      // x, y and z alone: Bullet leaves a vector's fourth float unset, so it holds whatever the
+      // compiler left there.
+      EXPECT_EQ(hit.point.x(), ref.m_hitPointWorld.x()) << x << "," << z;
+      EXPECT_EQ(hit.point.y(), ref.m_hitPointWorld.y()) << x << "," << z;
+      EXPECT_EQ(hit.point.z(), ref.m_hitPointWorld.z()) << x << "," << z;
     }
   EXPECT_GT(hits, 12000);
 }
