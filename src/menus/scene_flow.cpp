@@ -9,16 +9,27 @@
 #include "menus/advert_calls.h"
 #include "platform/scene/class_builder.h"
 #include "platform/scene/scene_runtime.h"
+#include "platform/ui/ui_sprite.h"
 
 namespace hw::menus {
 
 void loadingscene::describe(scene::ClassBuilder<loadingscene>& c) {
-  c.field("adsi", &loadingscene::adsi).operation("load", &loadingscene::load);
+  c.field("adsi", &loadingscene::adsi).field("bar", &loadingscene::bar).operation("load", &loadingscene::load);
 }
 
 void loadingscene::start() {
   spawnAdvertTrigger(*this, adsi.get());
   callLater("load", kLoadDelay);
+  waited_ = 0.0f;
+  if (ui::UiSprite* b = bar.get()) b->setFillAmount(0.0f);
+}
+
+float loadingscene::progress() const { return math::clamp01(waited_ / kLoadDelay); }
+
+// The bar follows the same scaled clock as the delayed load, so it is full as the load comes due.
+void loadingscene::frameStep() {
+  waited_ += deltaTime();
+  if (ui::UiSprite* b = bar.get()) b->setFillAmount(progress());
 }
 
 void loadingscene::load() { runtime().requestLoad("Gameplay"); }
