@@ -650,7 +650,7 @@ void Renderer::draw(const scene::SceneRuntime& runtime, int width, int height) {
   stats_ = {};
   if (!ready_ || width <= 0 || height <= 0) return;
   const QualitySettings q = withoutParts(qualitySettings(quality_));
-  batches_.collect(runtime, {.dressing = q.streetDressing, .ropeSag = q.facades});
+  batches_.collect(runtime, {.dressing = q.streetDressing, .ropeSag = q.facades, .vehicleGlass = q.vehicleGlass && q.facades});
   const CameraView view = cameraViewOf(runtime, static_cast<float>(width) / static_cast<float>(height));
   const Sun sun = sunOf(runtime);
   eye_ = view.eye;

@@ -158,8 +158,8 @@ void ShapeBatches::collectTree(const scene::SceneObject& o, const math::Mat4& pa
         if (burst->streaming() && burst->lifetime > 0.0f) {
           // A flame is white-hot where it leaves the nozzle and reddens as it thins out.
           const float age = p.age / burst->lifetime;
-          rgb = glm::mix(glm::mix(math::Vec3(1.0f, 0.95f, 0.7f), rgb, glm::smoothstep(0.0f, 0.35f, age)),
-                         math::Vec3(0.8f, 0.2f, 0.05f), glm::smoothstep(0.5f, 1.0f, age));
+          rgb = glm::mix(glm::mix(math::Vec3(1.0f, 0.92f, 0.6f), rgb, glm::smoothstep(0.0f, 0.25f, age)),
+                         math::Vec3(0.75f, 0.15f, 0.04f), glm::smoothstep(0.55f, 1.0f, age));
         }
         if (fiery) {
           const float age = p.age / burst->lifetime;
@@ -216,7 +216,8 @@ math::Vec4 ShapeBatches::lookOfBox(const scene::SceneObject& o, const graphics::
     return {static_cast<float>(Material::Signal), static_cast<float>(axis), side, 0.0f};
   }
   if (name == "Streets") return lookOf(Material::Asphalt);
-  if (const float glass = vehicleGlassOf(o, s); glass >= 0.0f) return lookOf(Material::VehicleGlass, glass);
+  if (options_.vehicleGlass)
+    if (const float glass = vehicleGlassOf(o, s); glass >= 0.0f) return lookOf(Material::VehicleGlass, glass);
   if (!o.hasTag("Street")) return {};
   if (name == "Ground") {
     if (options_.dressing) look::dressWorldEdge(model, shapes_);

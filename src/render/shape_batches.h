@@ -35,6 +35,7 @@ struct ShapeInstance {
 struct CollectOptions {
   bool dressing = false;  // street furniture, kerbs and the world's edge (look/street_dressing.h)
   bool ropeSag = false;   // lines drawn as a sagging chain of segments in place of one straight box
+  bool vehicleGlass = false;  // vehicles' cabins and windscreens get the glass material
 };
 
 struct ParticleInstance {

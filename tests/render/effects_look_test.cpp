@@ -55,7 +55,7 @@ TEST_P(ShippedVehicleGlass, EachVehicleHasItsCabinAndWindscreenAsGlassAndNothing
   const nlohmann::json scene = {{"objects", nlohmann::json::array({vehicle})}};
   ASSERT_TRUE(rt().loadSceneFromText(scene.dump(), "vehicle.json", "Vehicle")) << rt().lastLoadError();
   ShapeBatches b;
-  b.collect(rt(), {.dressing = true});
+  b.collect(rt(), {.dressing = true, .vehicleGlass = true});
   int cabins = 0, panes = 0;
   for (const ShapeInstance& i : b.shapes(MeshKind::Box)) {
     if (materialNumber(i) != static_cast<int>(look::Material::VehicleGlass)) continue;
@@ -65,6 +65,11 @@ TEST_P(ShippedVehicleGlass, EachVehicleHasItsCabinAndWindscreenAsGlassAndNothing
   }
   EXPECT_EQ(cabins, c.cabins);
   EXPECT_EQ(panes, c.panes);
+  // The plain look (low quality) paints no glass.
+  ShapeBatches plain;
+  plain.collect(rt(), {.dressing = true});
+  for (const ShapeInstance& i : plain.shapes(MeshKind::Box))
+    EXPECT_NE(materialNumber(i), static_cast<int>(look::Material::VehicleGlass));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, ShippedVehicleGlass,
