@@ -11,4 +11,13 @@ GoatFur goatFur(int goat) {
   return {{0.93f, 0.91f, 0.86f, 1.0f}, {0.80f, 0.76f, 0.68f, 1.0f}};  // Billy: cream, as the model is authored
 }
 
+std::string_view goatName(int goat) {
+  switch (goat) {
+    case 1: return "Shadow";
+    case 2: return "Goldie";
+    default: break;
+  }
+  return "Billy";
+}
+
 }  // namespace hw::common

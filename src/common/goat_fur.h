@@ -5,6 +5,8 @@
 
 #include "platform/math/math.h"
 
+#include <string_view>
+
 namespace hw::common {
 
 struct GoatFur {
@@ -16,5 +18,7 @@ inline constexpr int kGoatCount = 3;
 
 /// The fur of goat `goat`; a number outside 0 ... 2 gets goat 0's.
 GoatFur goatFur(int goat);
+/// The goat's name as the shop shows it; goat 0's for a number outside 0 ... 2.
+std::string_view goatName(int goat);
 
 }  // namespace hw::common

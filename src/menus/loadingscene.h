@@ -12,7 +12,7 @@ class UiSprite;
 namespace hw::menus {
 
 /// The loading screen: spawns its advert trigger and loads "Gameplay" 3 s after it starts,
-/// filling its progress bar over those seconds.
+/// filling its progress bar over those seconds, with the goat about to play in its own fur.
 class loadingscene : public scene::Behaviour {
  public:
   static constexpr std::string_view kTypeName = "loadingscene";
@@ -27,6 +27,7 @@ class loadingscene : public scene::Behaviour {
 
   scene::ObjectRef adsi;                     // advert-trigger template
   scene::ComponentRef<ui::UiSprite> bar;     // the progress bar, filled as the wait runs
+  scene::ObjectRef goat;                     // the drawn goat: its parts by name, painted in the chosen goat's fur
 
  private:
   float waited_ = 0.0f;  // seconds of scaled time since start

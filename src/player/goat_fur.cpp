@@ -44,7 +44,7 @@ void GoatFur::paint(scene::SceneObject& model, int goat) {
 }
 
 void GoatFur::start() {
-  scene::SceneObject* target = model.get() ? model.get() : &object();
+  scene::SceneObject* target = model ? model.get() : &object();
   paint(*target, common::GameRun::of(runtime()).goatnum);
 }
 

@@ -8,6 +8,7 @@
 #include "menus/loadingscene.h"
 #include "platform/graphics/shape_renderer.h"
 #include "platform/log/log.h"
+#include "platform/ui/ui_label.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/ui_sprite.h"
 
@@ -71,6 +72,10 @@ TEST_F(ShippedGoatLook, TheGoatChosenOnTheSelectionScreenWearsItsFurInPlay) {
   click("Menu/Play");
   frames(3);
   ASSERT_EQ(rt().sceneName(), "LoadingScene");
+  // The loading screen shows the goat about to play, in her fur and by her name.
+  EXPECT_EQ(spriteColour("Goat/BodyBack"), common::goatFur(2).coat);
+  EXPECT_EQ(spriteColour("Goat/Belly"), common::goatFur(2).shade);
+  EXPECT_EQ(behaviour<ui::UiLabel>("Goat/Name").text, "Goldie");
   frames(160, 0.02f);
   ASSERT_EQ(rt().sceneName(), "Gameplay");
   frame();

@@ -31,12 +31,23 @@ void ParticleBurst::playAt(const math::Vec3& origin) {
 void ParticleBurst::frameStep() {
   const float dt = deltaTime();
   if (rate > 0.0f) {
-    // A stream throws whole particles; the fraction left over is owed to the next frame.
+    // A stream throws whole particles; the fraction left over is owed to the next frame. They
+    // leave along the way the object came this frame, each as old as the time since it passed
+    // there, so a fast flame is one trail rather than a blob a frame.
     owed_ = std::min(owed_ + rate * dt, 1000.0f);
     const math::Vec3 origin = object().position();
+    const math::Vec3 from = streamFrom_.value_or(origin);
     const math::Vec3 push = object().rotation() * emitVelocity;
     math::Random& random = randomSource();
-    for (; owed_ >= 1.0f; owed_ -= 1.0f) particles_.push_back({origin, push + random.insideUnitSphere() * speed, 0.0f});
+    const int n = static_cast<int>(owed_);
+    for (int i = 0; i < n; ++i) {
+      const float t = static_cast<float>(i + 1) / static_cast<float>(n);
+      const math::Vec3 velocity = push + random.insideUnitSphere() * speed;
+      const float age = (1.0f - t) * dt;
+      particles_.push_back({glm::mix(from, origin, t) + velocity * age, velocity, age});
+    }
+    owed_ -= static_cast<float>(n);
+    streamFrom_ = origin;
   }
   if (particles_.empty()) return;
   for (Particle& p : particles_) {

@@ -10,6 +10,7 @@
 #include "platform/scene/behaviour.h"
 #include "platform/scene/class_info.h"
 
+#include <optional>
 #include <vector>
 
 namespace hw::graphics {
@@ -40,6 +41,7 @@ class ParticleBurst : public scene::Behaviour {
 
   void start() override;
   void frameStep() override;
+  void onDisabled() override { streamFrom_.reset(); }
 
   int count = 24;                                 // particles per play
   float lifetime = 0.8f;                          // seconds
@@ -58,6 +60,7 @@ class ParticleBurst : public scene::Behaviour {
   std::vector<Particle> particles_;
   math::Random own_{0x5eedu};
   float owed_ = 0.0f;  // particles of the stream due but not yet thrown
+  std::optional<math::Vec3> streamFrom_;  // where the stream left from last frame, while it runs
 };
 
 }  // namespace hw::graphics
