@@ -6,7 +6,8 @@
 //   group                 classes                                   why in this place
 //   platform              physics, audio, animation, nav, ...       the engine's own parts first
 //   goat                  Controller, PlayerBehaviour, Camera...    input is read before the body moves,
-//                                                                   the body before the camera follows it
+//                                                                   the body before the camera follows it;
+//                                                                   GoatFur only paints at its start
 //   traffic and people    TrafficLanes ... AICharacterControl       traffic decides before the rope stops
 //                                                                   what it holds
 //   rope                  ropethrowscript, groundcheckscript        aims along the camera where it stands
@@ -64,6 +65,7 @@
 #include "platform/scene/scene_runtime.h"
 #include "player/camera_behaviour.h"
 #include "player/controller.h"
+#include "player/goat_fur.h"
 #include "player/ik_control.h"
 #include "player/player_animation_listener.h"
 #include "player/player_behaviour.h"
@@ -104,6 +106,7 @@ void registerGameClasses(scene::ComponentRegistry& registry) {
   registry.add<player::IKControl>();
   registry.add<player::RagdollResist>();
   registry.add<player::Smooth>();
+  registry.add<player::GoatFur>();
   // Traffic decides before the rope stops what it holds; the seats drop drivers after both.
   registry.add<city::TrafficLanes>();
   registry.add<city::TrafficLight>();

@@ -476,6 +476,7 @@ bool GameWindow::frame() {
   p.touch.setStickShown(sceneShowsMovementStick(runtime_));
   p.options.update(runtime_);
   p.renderer.setQuality(p.options.options().quality);
+  p.renderer.setTimeOfDay(p.options.options().timeOfDay);
   p.drawer->setSizes(dw, dh, windowSize);
   const double eventsDone = p.clock.now();
 

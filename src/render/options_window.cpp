@@ -130,6 +130,15 @@ void OptionsWindow::draw(float uiScale, const std::function<void(bool)>& setFull
         }
         if (q != Quality::High) ImGui::SameLine();
       }
+      row("Time of day");
+      for (const look::TimeOfDay t : {look::TimeOfDay::Day, look::TimeOfDay::Evening}) {
+        const std::string name(look::timeOfDayName(t));
+        if (ImGui::RadioButton((name + "##time").c_str(), options_.timeOfDay == t) && options_.timeOfDay != t) {
+          options_.timeOfDay = t;
+          changed = true;
+        }
+        if (t == look::TimeOfDay::Day) ImGui::SameLine();
+      }
       ImGui::EndTable();
     }
     ImGui::Separator();

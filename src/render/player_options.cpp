@@ -106,6 +106,14 @@ LoadedOptions loadOptions(const std::filesystem::path& file) {
       out.problems.push_back(where + ": 'quality' expects \"low\", \"medium\" or \"high\"; using " +
                              std::string(qualityName(o.quality)));
   }
+  if (doc.contains("timeOfDay")) {
+    const auto& v = doc["timeOfDay"];
+    const auto t = v.is_string() ? look::timeOfDayFromName(v.get<std::string>()) : std::nullopt;
+    if (t) o.timeOfDay = *t;
+    else
+      out.problems.push_back(where + ": 'timeOfDay' expects \"day\" or \"evening\"; using " +
+                             std::string(look::timeOfDayName(o.timeOfDay)));
+  }
   if (doc.contains("keys")) {
     const auto& keys = doc["keys"];
     if (!keys.is_object()) {
@@ -157,6 +165,7 @@ bool saveOptions(const std::filesystem::path& file, const PlayerOptions& o, bool
                      {"fullscreen", o.fullscreen},
                      {"fpsCap", o.fpsCap},
                      {"quality", std::string(qualityName(o.quality))},
+                     {"timeOfDay", std::string(look::timeOfDayName(o.timeOfDay))},
                      {"touchControls", o.touchControls}};
   nlohmann::json keys = nlohmann::json::object();
   for (size_t i = 0; i < o.keys.size(); ++i) keys[std::string(keyActions()[i].name)] = input::keyName(o.keys[i]);

@@ -4,12 +4,13 @@
 // ~/.config/hornwild/), never in the game's settings store.
 //
 //   {"musicVolume": 0.8, "effectsVolume": 1, "fullscreen": false, "fpsCap": 60,
-//    "quality": "medium", "touchControls": false, "keys": {"Rope": "K", "Jump": "Space", ...}}
+//    "quality": "medium", "timeOfDay": "day", "touchControls": false, "keys": {"Rope": "K", "Jump": "Space", ...}}
 //
 // A missing file gives the defaults. A damaged file, or a value out of range, is reported in
 // `problems` and that value keeps its default; the file itself is left as it is until the
 // player saves, which first keeps the damaged file aside as options.json.damaged.
 
+#include "render/look/time_of_day.h"
 #include "render/quality.h"
 
 #include <array>
@@ -45,6 +46,7 @@ struct PlayerOptions {
   bool fullscreen = false;
   int fpsCap = 60;             // frames a second, kMinFps ... kMaxFps
   Quality quality = Quality::Medium;
+  look::TimeOfDay timeOfDay = look::TimeOfDay::Day;  // the light the city is drawn in
   bool touchControls = false;  // show the on-screen controls before the first touch
   std::array<int, kKeyActionCount> keys{};  // physical key code per action of keyActions()
 

@@ -25,6 +25,7 @@ QualitySettings withoutParts(QualitySettings q) {
   if (o.find("shadow") != o.npos) q.shadowMapSize = 0;
   if (o.find("detail") != o.npos) q.facades = false;
   if (o.find("dress") != o.npos) q.streetDressing = false;
+  if (o.find("glass") != o.npos) q.vehicleGlass = false;
   return q;
 }
 

@@ -33,22 +33,23 @@ struct QualitySettings {
   bool facades = false;      // the lit look: light in linear terms, facades, paving, signal heads, sun disc, rope sag
   bool streetDressing = false;  // lamps, trees, benches, bins, kerbs and the world's edge
   bool shadowEveryOtherFrame = false;  // the shadow map redrawn on every second frame only
+  bool vehicleGlass = false;  // vehicles' cabins and windscreens drawn as glass (lit at evening)
 };
 
 constexpr QualitySettings qualitySettings(Quality q) {
   switch (q) {
-    case Quality::Low: return {0, 0, 1, 0.0f, false, false, false};
-    case Quality::High: return {4, 2048, 4, 60.0f, true, true, false};
+    case Quality::Low: return {0, 0, 1, 0.0f, false, false, false, false};
+    case Quality::High: return {4, 2048, 4, 60.0f, true, true, false, true};
     case Quality::Medium: break;
   }
-  return {0, 1024, 1, 40.0f, true, true, true};
+  return {0, 1024, 1, 40.0f, true, true, true, true};
 }
 
 /// The player's choice, unless HORNWILD_QUALITY (low, medium, high) forces another for a
 /// measurement or a reference picture. Read once per process.
 Quality effectiveQuality(Quality chosen);
 /// The settings less the parts HORNWILD_LOOK_OFF names (any of "msaa", "msaa2" for two samples,
-/// "shadow", "detail", "dress"), so each part's cost can be measured on its own.
+/// "shadow", "detail", "dress", "glass"), so each part's cost can be measured on its own.
 QualitySettings withoutParts(QualitySettings q);
 
 }  // namespace hw::render

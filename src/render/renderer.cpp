@@ -5,6 +5,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_runtime.h"
 #include "render/look/materials.h"
+#include "render/look/time_of_day.h"
 #include "render/look/view_volume.h"
 #include "render/unit_meshes.h"
 
@@ -249,6 +250,22 @@ void main() {
     fogScale = 0.45;
   } else if (material == 10 && abs(vLocalNormal.z) > 0.5) {
     if (max(abs(vLocal.x), abs(vLocal.y)) > 0.4) base = vec3(0.92);
+  } else if (material == 11) {
+    // A vehicle's glass: a whole pane (look.y 1), or the windows round a cabin's sides between
+    // its pillars, under a roof of the body colour. Tinted and reflecting the sky more the
+    // flatter it is seen by day; lit from within at evening.
+    bool pane = vLook.y > 0.5;
+    if (!pane && abs(vLocalNormal.y) < 0.5) {
+      bool side = abs(vLocalNormal.x) > 0.5;
+      float across = side ? vLocal.z : vLocal.x;
+      pane = abs(across) < 0.44 && vLocal.y > -0.3 && vLocal.y < 0.38 && (!side || abs(across) > 0.03);
+    }
+    if (pane) {
+      float facing = clamp(1.0 - abs(dot(normalize(uEye - vWorld), n)), 0.0, 1.0);
+      vec3 glass = mix(vec3(0.09, 0.12, 0.16), uSkyColor, 0.18 + 0.6 * facing * facing);
+      base = mix(glass, vec3(0.95, 0.78, 0.5), 0.6 * uNight);
+      glow = 0.9 * uNight;
+    }
   }
 #endif
   float diffuse = max(dot(n, -uSunTravel), 0.0);
@@ -444,8 +461,8 @@ CameraView cameraViewOf(const scene::SceneRuntime& runtime, float aspect) {
 Renderer::~Renderer() { release(); }
 
 struct Renderer::Sun {
-  const graphics::SunLight* light;
-  math::Vec3 travel;
+  look::Lighting light;
+  math::Vec3 travel;  // light.sunTravel
 };
 
 bool Renderer::init(std::string& error) {
@@ -607,16 +624,33 @@ void Renderer::release() {
 
 Renderer::Sun Renderer::sunOf(const scene::SceneRuntime& runtime) const {
   static const graphics::SunLight kDefaultSun;
-  if (const auto* found = runtime.findComponent<graphics::SunLight>(); found && found->isActiveAndEnabled())
-    return {found, found->worldDirection()};
-  return {&kDefaultSun, glm::normalize(kDefaultSun.direction)};
+  const graphics::SunLight* sun = &kDefaultSun;
+  math::Vec3 travel = glm::normalize(kDefaultSun.direction);
+  if (const auto* found = runtime.findComponent<graphics::SunLight>(); found && found->isActiveAndEnabled()) {
+    sun = found;
+    travel = found->worldDirection();
+  }
+  graphics::CameraSettings defaults;
+  const graphics::CameraSettings* cs = &defaults;
+  if (const scene::SceneObject* cam = runtime.camera())
+    if (const auto* own = cam->component<graphics::CameraSettings>()) cs = own;
+  look::Lighting l{.sunTravel = travel,
+                   .sunColor = rgb(sun->color),
+                   .intensity = sun->intensity,
+                   .skyAmbient = rgb(sun->skyAmbient),
+                   .groundAmbient = rgb(sun->groundAmbient),
+                   .skyColor = rgb(cs->skyColor),
+                   .horizonColor = rgb(cs->horizonColor),
+                   .fogDensity = std::max(0.0f, cs->fogDensity)};
+  if (timeOfDay_ == look::TimeOfDay::Evening) l = look::eveningOf(l);
+  return {l, l.sunTravel};
 }
 
 void Renderer::draw(const scene::SceneRuntime& runtime, int width, int height) {
   stats_ = {};
   if (!ready_ || width <= 0 || height <= 0) return;
   const QualitySettings q = withoutParts(qualitySettings(quality_));
-  batches_.collect(runtime, {.dressing = q.streetDressing, .ropeSag = q.facades});
+  batches_.collect(runtime, {.dressing = q.streetDressing, .ropeSag = q.facades, .vehicleGlass = q.vehicleGlass && q.facades});
   const CameraView view = cameraViewOf(runtime, static_cast<float>(width) / static_cast<float>(height));
   const Sun sun = sunOf(runtime);
   eye_ = view.eye;
@@ -650,8 +684,8 @@ void Renderer::draw(const scene::SceneRuntime& runtime, int width, int height) {
   glDisable(GL_CULL_FACE);  // the unit meshes are closed and lit from their normals; winding is not relied on
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawSky(view, runtime, sun);
-  drawShapes(view, runtime, sun, sunViewProjection, q);
+  drawSky(view, sun);
+  drawShapes(view, sun, sunViewProjection, q);
   drawParticles(view);
   glBindVertexArray(0);
   glUseProgram(0);
@@ -661,19 +695,15 @@ void Renderer::draw(const scene::SceneRuntime& runtime, int width, int height) {
   stats_.particles = batches_.particles().size();
 }
 
-void Renderer::drawSky(const CameraView& view, const scene::SceneRuntime& runtime, const Sun& sun) {
-  graphics::CameraSettings defaults;
-  const graphics::CameraSettings* s = &defaults;
-  if (const scene::SceneObject* cam = runtime.camera())
-    if (const auto* own = cam->component<graphics::CameraSettings>()) s = own;
+void Renderer::drawSky(const CameraView& view, const Sun& sun) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glUseProgram(skyProgram_);
   setMat4(skyProgram_, "uInverseViewProjection", glm::inverse(view.projection * view.view));
-  setVec3(skyProgram_, "uSkyColor", rgb(s->skyColor));
-  setVec3(skyProgram_, "uHorizonColor", rgb(s->horizonColor));
+  setVec3(skyProgram_, "uSkyColor", sun.light.skyColor);
+  setVec3(skyProgram_, "uHorizonColor", sun.light.horizonColor);
   setVec3(skyProgram_, "uToSun", -sun.travel);
-  setVec3(skyProgram_, "uSunColor", rgb(sun.light->color) * sun.light->intensity);
+  setVec3(skyProgram_, "uSunColor", sun.light.sunColor * sun.light.intensity);
   glUniform1i(at(skyProgram_, "uSunDisc"), quality_ == Quality::Low ? 0 : 1);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -721,13 +751,9 @@ void Renderer::drawShadowMap(const math::Mat4& sunViewProjection, int size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::drawShapes(const CameraView& view, const scene::SceneRuntime& runtime, const Sun& sun,
-                          const math::Mat4& sunViewProjection, const QualitySettings& q) {
-  graphics::CameraSettings defaults;
-  const graphics::CameraSettings* cs = &defaults;
-  if (const scene::SceneObject* cam = runtime.camera())
-    if (const auto* own = cam->component<graphics::CameraSettings>()) cs = own;
-
+void Renderer::drawShapes(const CameraView& view, const Sun& sun, const math::Mat4& sunViewProjection,
+                          const QualitySettings& q) {
+  const look::Lighting& l = sun.light;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -745,21 +771,21 @@ void Renderer::drawShapes(const CameraView& view, const scene::SceneRuntime& run
     setMat4(program, "uViewProjection", viewProjection);
     setVec3(program, "uSunTravel", sun.travel);
     setVec3(program, "uEye", view.eye);
-    setVec3(program, "uFogColor", rgb(cs->horizonColor));
-    glUniform1f(at(program, "uFogDensity"), std::max(0.0f, cs->fogDensity));
+    setVec3(program, "uFogColor", l.horizonColor);
+    glUniform1f(at(program, "uFogDensity"), l.fogDensity);
     if (program == plainProgram_) {
-      setVec3(program, "uSunColor", rgb(sun.light->color) * sun.light->intensity);
-      setVec3(program, "uSkyAmbient", rgb(sun.light->skyAmbient));
-      setVec3(program, "uGroundAmbient", rgb(sun.light->groundAmbient));
+      setVec3(program, "uSunColor", l.sunColor * l.intensity);
+      setVec3(program, "uSkyAmbient", l.skyAmbient);
+      setVec3(program, "uGroundAmbient", l.groundAmbient);
       continue;
     }
     setMat4(program, "uSunViewProjection", sunViewProjection);
-    setVec3(program, "uSunColor", linear(rgb(sun.light->color)) * sun.light->intensity);
-    setVec3(program, "uSkyAmbient", linear(rgb(sun.light->skyAmbient)));
-    setVec3(program, "uGroundAmbient", linear(rgb(sun.light->groundAmbient)));
-    setVec3(program, "uSkyColor", rgb(cs->skyColor));
+    setVec3(program, "uSunColor", linear(l.sunColor) * l.intensity);
+    setVec3(program, "uSkyAmbient", linear(l.skyAmbient));
+    setVec3(program, "uGroundAmbient", linear(l.groundAmbient));
+    setVec3(program, "uSkyColor", l.skyColor);
     // Lamps and windows come on as the sun goes down.
-    glUniform1f(at(program, "uNight"), glm::smoothstep(0.45f, 0.05f, -sun.travel.y));
+    glUniform1f(at(program, "uNight"), look::nightOf(sun.travel));
     glUniform1f(at(program, "uShadowTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
   }
   glActiveTexture(GL_TEXTURE0);

@@ -7,6 +7,7 @@
 // Needs a current GL context with GLEW initialised; the window owns both.
 
 #include "platform/math/math.h"
+#include "render/look/time_of_day.h"
 #include "render/quality.h"
 #include "render/shape_batches.h"
 
@@ -65,6 +66,9 @@ class Renderer {
   /// The drawing quality of the next frames; the options panel may change it at any time.
   void setQuality(Quality quality) { quality_ = effectiveQuality(quality); }
   Quality quality() const { return quality_; }
+  /// The light of the next frames: the scene's own (day) or the evening made from it.
+  void setTimeOfDay(look::TimeOfDay t) { timeOfDay_ = t; }
+  look::TimeOfDay timeOfDay() const { return timeOfDay_; }
 
   const RenderStats& lastFrame() const { return stats_; }
   const ShapeBatches& batches() const { return batches_; }
@@ -77,16 +81,17 @@ class Renderer {
   };
   struct Sun;
   Sun sunOf(const scene::SceneRuntime& runtime) const;
-  void drawSky(const CameraView& view, const scene::SceneRuntime& runtime, const Sun& sun);
+  void drawSky(const CameraView& view, const Sun& sun);
   void drawShadowMap(const math::Mat4& sunViewProjection, int size);
-  void drawShapes(const CameraView& view, const scene::SceneRuntime& runtime, const Sun& sun,
-                  const math::Mat4& sunViewProjection, const QualitySettings& q);
+  void drawShapes(const CameraView& view, const Sun& sun, const math::Mat4& sunViewProjection,
+                  const QualitySettings& q);
   void drawParticles(const CameraView& view);
   bool ensureShadowMap(int size, bool smooth);
   bool nearEnough(const ShapeInstance& instance, const look::Bounds& bounds) const;
 
   bool ready_ = false;
   Quality quality_ = Quality::Medium;
+  look::TimeOfDay timeOfDay_ = look::TimeOfDay::Day;
   /// The lit shader built for a set of materials (0 = all but walls and ground, 1 = walls,
   /// 2 = ground, pavements and road), with `taps` shadow lookups.
   unsigned litProgram(int set, int taps) const;

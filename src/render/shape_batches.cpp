@@ -75,7 +75,21 @@ float styleOf(const math::Vec3& p) {
   return h - std::floor(h);
 }
 
+/// A vehicle is an object with wheels among its children.
+bool hasWheels(const scene::SceneObject& o) {
+  return std::ranges::any_of(o.children(), [](const scene::SceneObject* c) { return c->name().starts_with("Wheel"); });
+}
+
 }  // namespace
+
+float ShapeBatches::vehicleGlassOf(const scene::SceneObject& o, const graphics::ShapeRenderer& s) {
+  if (o.name() == "Windscreen") return 1.0f;  // a bike's
+  const bool high = s.center.y >= 1.0f && s.size.x >= 1.2f;
+  if (!high || !hasWheels(o)) return -1.0f;
+  if (s.size.z <= 0.1f) return 1.0f;                                  // the windscreen, a thin pane
+  if (s.size.z >= 1.5f && s.size.y < 0.8f) return 0.0f;               // the cabin over the body
+  return -1.0f;
+}
 
 void ShapeBatches::collect(const scene::SceneRuntime& runtime, const CollectOptions& options) {
   clear();
@@ -130,7 +144,9 @@ void ShapeBatches::collectTree(const scene::SceneObject& o, const math::Mat4& pa
     } else if (auto* burst = dynamic_cast<const graphics::ParticleBurst*>(c.get())) {
       // A fiery burst (an explosion) burns out into smoke and opens with a flash.
       const math::Vec4& c = burst->color;
-      const bool fiery = options_.dressing && c.r > 0.8f && c.g < 0.7f && c.b < 0.3f && burst->lifetime > 0.0f;
+      // A stream (a jet's flame) is fire too, but never flashes.
+      const bool fiery = options_.dressing && !burst->streaming() && c.r > 0.8f && c.g < 0.7f && c.b < 0.3f &&
+                         burst->lifetime > 0.0f;
       float youngest = burst->lifetime;
       math::Vec3 centre(0.0f);
       int alive = 0;
@@ -139,6 +155,12 @@ void ShapeBatches::collectTree(const scene::SceneObject& o, const math::Mat4& pa
         if (alpha <= 0.0f) continue;
         math::Vec3 rgb(c.r, c.g, c.b);
         float size = burst->sizeOf(p);
+        if (burst->streaming() && burst->lifetime > 0.0f) {
+          // A flame is white-hot where it leaves the nozzle and reddens as it thins out.
+          const float age = p.age / burst->lifetime;
+          rgb = glm::mix(glm::mix(math::Vec3(1.0f, 0.92f, 0.6f), rgb, glm::smoothstep(0.0f, 0.25f, age)),
+                         math::Vec3(0.75f, 0.15f, 0.04f), glm::smoothstep(0.55f, 1.0f, age));
+        }
         if (fiery) {
           const float age = p.age / burst->lifetime;
           rgb = glm::mix(rgb, kSmoke, glm::smoothstep(0.15f, 0.7f, age));
@@ -194,6 +216,8 @@ math::Vec4 ShapeBatches::lookOfBox(const scene::SceneObject& o, const graphics::
     return {static_cast<float>(Material::Signal), static_cast<float>(axis), side, 0.0f};
   }
   if (name == "Streets") return lookOf(Material::Asphalt);
+  if (options_.vehicleGlass)
+    if (const float glass = vehicleGlassOf(o, s); glass >= 0.0f) return lookOf(Material::VehicleGlass, glass);
   if (!o.hasTag("Street")) return {};
   if (name == "Ground") {
     if (options_.dressing) look::dressWorldEdge(model, shapes_);

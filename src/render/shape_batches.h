@@ -35,6 +35,7 @@ struct ShapeInstance {
 struct CollectOptions {
   bool dressing = false;  // street furniture, kerbs and the world's edge (look/street_dressing.h)
   bool ropeSag = false;   // lines drawn as a sagging chain of segments in place of one straight box
+  bool vehicleGlass = false;  // vehicles' cabins and windscreens get the glass material
 };
 
 struct ParticleInstance {
@@ -64,6 +65,9 @@ class ShapeBatches {
   /// How far a rope of this span hangs at its middle, metres: a little slack that grows with
   /// the span, less when it runs steeply.
   static float ropeSagOf(const math::Vec3& a, const math::Vec3& b);
+  /// A vehicle's glass among the boxes of an object: 1 for a whole pane (a windscreen), 0 for
+  /// the cabin whose sides hold the windows, -1 for a box that is no glass.
+  static float vehicleGlassOf(const scene::SceneObject& o, const graphics::ShapeRenderer& s);
 
  private:
   void collectTree(const scene::SceneObject& object, const math::Mat4& parentWorld);

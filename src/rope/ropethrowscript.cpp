@@ -6,6 +6,7 @@
 #include "common/game_run.h"
 #include "common/saved_keys.h"
 #include "platform/graphics/line_shape.h"
+#include "platform/graphics/particle_burst.h"
 #include "platform/host/game_settings.h"
 #include "platform/host/url_opener.h"
 #include "platform/input/input.h"
@@ -90,6 +91,8 @@ void ropethrowscript::describe(scene::ClassBuilder<ropethrowscript>& c) {
       .field("justgo", &ropethrowscript::justgo)
       .field("superhit", &ropethrowscript::superhit)
       .field("empty", &ropethrowscript::empty)
+      .field("hitFlash", &ropethrowscript::hitFlash)
+      .field("dust", &ropethrowscript::dust)
       .field("ads", &ropethrowscript::ads)
       .field("ratingss", &ropethrowscript::ratingss)
       .field("loadings", &ropethrowscript::loadings)
@@ -315,6 +318,7 @@ void ropethrowscript::pullPerson(const common::TargetTag& row, SceneObject& targ
   equipped = false;
   cancelpull = true;
   playHitSound(row.hitSound);
+  playEffect(hitFlash, target.position() + math::Vec3(0.0f, 1.0f, 0.0f));
   const bool officer = row.kind == common::TargetKind::Officer;
   auto [copy, bone] = ropedCopy(row);
   (officer ? policeragdollobject : ragdollobject) = copy;
@@ -386,11 +390,13 @@ void ropethrowscript::pullVehicle(const common::TargetTag& row, SceneObject& tar
       followOnRope(target);
       break;
     case common::TargetKind::ParkedCar:
+      playEffect(dust, target.position());
       pay(CoinAward::ParkedCarCatch);
       attachTo(target);
       break;
     case common::TargetKind::TrafficCar:
     case common::TargetKind::PoliceCar: {
+      playEffect(dust, target.position());
       attachTo(target);
       pay(CoinAward::TrafficCarCatch);
       spinStep(target, 0.2f);
@@ -508,6 +514,7 @@ void ropethrowscript::attack() {
   superhit = superrays.hit();
   SceneObject* o = superrays.object();
   if (!o) return;
+  if (findKnockDown(o->tag())) playEffect(hitFlash, superrays.point);  // the people the attack knocks down
   if (o->component<physics::PhysicsBody>() && o->name() != common::kPlayerName && o->tag() != common::kTagBone &&
       o->tag() != common::kTagStreet) {
     callLater("supers", kSupersDelay);
@@ -727,6 +734,10 @@ void ropethrowscript::pay(CoinAward award) {
   const CoinAwardRow& row = coinAward(award);
   if (row.kill) Kills();
   store().setInt(common::kGameCoins, common::addToBank(store().getInt(common::kGameCoins), row.coins));
+}
+
+void ropethrowscript::playEffect(const scene::ComponentRef<graphics::ParticleBurst>& effect, const math::Vec3& at) {
+  if (graphics::ParticleBurst* burst = effect.get()) burst->playAt(at);
 }
 
 void ropethrowscript::Kills() {

@@ -21,6 +21,7 @@
 
 namespace hw::graphics {
 class LineShape;
+class ParticleBurst;
 }
 namespace hw::player {
 class PlayerBehaviour;
@@ -80,6 +81,10 @@ class ropethrowscript : public common::GoatRope {
   audio::SoundClipRef death;
   scene::ObjectRef hitObject;
   physics::HitRecord superrays;
+  // Effects that only draw: a flash where the attack or the rope meets a person, dust where
+  // the rope stops a car.
+  scene::ComponentRef<graphics::ParticleBurst> hitFlash;
+  scene::ComponentRef<graphics::ParticleBurst> dust;
   bool takeoff = false;
   bool goathit = false;
   bool objecthit = false;
@@ -166,6 +171,8 @@ class ropethrowscript : public common::GoatRope {
   void resetGame();
 
   graphics::LineShape* ropeLine() const;
+  /// Plays an effect at a world point, when the scene gives one.
+  static void playEffect(const scene::ComponentRef<graphics::ParticleBurst>& effect, const math::Vec3& at);
   scene::SceneObject* cameraObject() const;
   /// The object the rope holds, when it still exists.
   scene::SceneObject* target() const { return centerHit.object(); }

@@ -1,5 +1,6 @@
 // The look as drawn, on a hidden window's GL context: the sun's shadows, the signal heads
-// lit on their own side only, and what the camera cannot see left out.
+// lit on their own side only, what the camera cannot see left out, vehicle glass by day and
+// at evening, and the evening's sky.
 #include "platform/graphics/shape_renderer.h"
 #include "platform/graphics/sun_light.h"
 #include "platform/scene/scene_runtime.h"
@@ -137,6 +138,66 @@ TEST_F(LookOnGl, WhatTheCameraCannotSeeIsNotDrawn) {
     EXPECT_EQ(renderer_.lastFrame().shapes, 20u);
     EXPECT_EQ(renderer_.lastFrame().shapesDrawn, 10u);
   }
+}
+
+TEST_F(LookOnGl, AVehiclesWindowsReflectTheSkyByDayAndGlowWarmAtEvening) {
+  // Seen from behind: the cabin of a car (an object with wheels) and a box of the same red
+  // beside it that is no vehicle.
+  scene::SceneRuntime rt;
+  auto& cam = rt.createObject("cam");
+  rt.setCamera(&cam);
+  const math::Vec4 red{0.45f, 0.08f, 0.08f, 1.0f};
+  auto& car = rt.createObject("Car");
+  car.setLocalPosition({-1.2f, -1.25f, 5.0f});
+  auto& cabin = car.addComponent<graphics::ShapeRenderer>();
+  cabin.size = {1.6f, 0.55f, 2.2f};
+  cabin.center = {0.0f, 1.25f, 0.0f};
+  cabin.color = red;
+  rt.createObject("WheelFL", &car).setLocalPosition({-0.85f, 0.35f, 1.4f});
+  auto& plain = rt.createObject("Crate");
+  plain.setLocalPosition({1.2f, 0.0f, 5.0f});
+  auto& crate = plain.addComponent<graphics::ShapeRenderer>();
+  crate.size = {1.6f, 0.55f, 2.2f};
+  crate.color = red;
+  const math::Vec3 window{-1.2f, 0.0f, 3.9f}, box{1.2f, 0.0f, 3.9f};
+
+  renderer_.setQuality(Quality::Medium);
+  renderer_.draw(rt, kWidth, kHeight);
+  const auto glassByDay = pixelAt(rt, window), boxByDay = pixelAt(rt, box);
+  EXPECT_GT(boxByDay[0], boxByDay[2] + 30) << "the crate shows its red";
+  EXPECT_GT(glassByDay[2], glassByDay[0]) << "the window is tinted glass with the sky in it, not red paint";
+
+  renderer_.setTimeOfDay(look::TimeOfDay::Evening);
+  renderer_.draw(rt, kWidth, kHeight);
+  const auto glassAtEvening = pixelAt(rt, window);
+  renderer_.setTimeOfDay(look::TimeOfDay::Day);
+  EXPECT_GT(glassAtEvening[0], glassAtEvening[2] + 30) << "lit from within, warm";
+  EXPECT_GT(brightness(glassAtEvening), brightness(glassByDay) + 60);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(LookOnGl, TheEveningSkyIsDuskBlueOverAnOrangeHorizonAtEveryQuality) {
+  scene::SceneRuntime rt;
+  auto& cam = rt.createObject("cam");
+  rt.setCamera(&cam);  // looking level along +Z: the picture's middle row is the horizon
+  const auto horizon = [&] {
+    std::array<uint8_t, 4> p{};
+    glReadPixels(kWidth / 2, kHeight / 2 + 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  for (Quality q : {Quality::Low, Quality::Medium, Quality::High}) {
+    SCOPED_TRACE(std::string(qualityName(q)));
+    renderer_.setQuality(q);
+    renderer_.setTimeOfDay(look::TimeOfDay::Day);
+    renderer_.draw(rt, kWidth, kHeight);
+    const auto day = horizon();
+    renderer_.setTimeOfDay(look::TimeOfDay::Evening);
+    renderer_.draw(rt, kWidth, kHeight);
+    const auto evening = horizon();
+    EXPECT_GT(day[2], day[0]);
+    EXPECT_GT(evening[0], evening[2] + 40);
+  }
+  renderer_.setTimeOfDay(look::TimeOfDay::Day);
 }
 
 }  // namespace

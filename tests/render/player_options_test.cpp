@@ -44,6 +44,7 @@ TEST(PlayerOptionsFile, SavedOptionsReadBack) {
   o.fullscreen = true;
   o.fpsCap = 144;
   o.quality = Quality::High;
+  o.timeOfDay = look::TimeOfDay::Evening;
   o.touchControls = true;
   o.keys[0] = input::kF;
   o.keys[5] = input::kRightShift;
@@ -56,6 +57,7 @@ TEST(PlayerOptionsFile, SavedOptionsReadBack) {
   EXPECT_TRUE(l.options.fullscreen);
   EXPECT_EQ(l.options.fpsCap, 144);
   EXPECT_EQ(l.options.quality, Quality::High);
+  EXPECT_EQ(l.options.timeOfDay, look::TimeOfDay::Evening);
   EXPECT_TRUE(l.options.touchControls);
   EXPECT_EQ(l.options.keys, o.keys);
 }
@@ -79,6 +81,7 @@ TEST_P(PlayerOptionsBadValues, AreNamedAndKeepTheirDefaultWhileTheRestLoads) {
   const PlayerOptions defaults;
   EXPECT_EQ(l.options.fpsCap, defaults.fpsCap);
   EXPECT_EQ(l.options.quality, defaults.quality);
+  EXPECT_EQ(l.options.timeOfDay, look::TimeOfDay::Day);
   EXPECT_FLOAT_EQ(l.options.musicVolume, defaults.musicVolume);
 }
 
@@ -93,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "'quality' expects \"low\", \"medium\" or \"high\"; using medium"},
                       BadCase{"quality_number", R"({"quality": 2, "effectsVolume": 0.5})", "'quality' expects"},
                       BadCase{"quality_case", R"({"quality": "High", "effectsVolume": 0.5})", "'quality' expects"},
+                      BadCase{"time_unknown", R"({"timeOfDay": "night", "effectsVolume": 0.5})",
+                              "'timeOfDay' expects \"day\" or \"evening\"; using day"},
+                      BadCase{"time_bool", R"({"timeOfDay": true, "effectsVolume": 0.5})", "'timeOfDay' expects"},
                       BadCase{"touch_text", R"({"touchControls": "yes", "effectsVolume": 0.5})", "'touchControls' expects true or false"},
                       BadCase{"unknown_action", R"({"keys": {"Fly": "F"}, "effectsVolume": 0.5})", "unknown action 'Fly'"},
                       BadCase{"bad_key", R"({"keys": {"Rope": "NoSuchKey"}, "effectsVolume": 0.5})", "'Rope' expects a key"},

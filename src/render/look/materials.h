@@ -17,6 +17,7 @@ enum class Material {
   Water = 8,     // the sea past the ground's edge: sky reflection
   Far = 9,       // hills and towers far off: half the fog, no shadow
   Sign = 10,     // a road sign: a white border on its face
+  VehicleGlass = 11,  // a vehicle's glass: look.y 1 = a whole pane, 0 = a cabin's windows between pillars
 };
 
 }  // namespace hw::render::look
