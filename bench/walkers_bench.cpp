@@ -91,11 +91,16 @@ void BM_WalkersStepService(benchmark::State& state) {
 BENCHMARK(BM_WalkersStepService)->ArgName("rare")->Arg(0)->Arg(1)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 // The same walkers and movers in a bare Bullet world: each walker's transform set and its bounds
-// updated when it moves, as a game would, then Bullet's own step.
+// updated when it moves, as a game would, then Bullet's own step. Also with the broadphase's
+// velocity prediction (a moving proxy's box stretched ahead by that share of its size, tenths)
+// and its deferred pair search (new pairs looked for once a step, not at each move): settings
+// that would change the order pairs are found in, and so a run's outcome.
 void BM_WalkersStepRawBullet(benchmark::State& state) {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase broadphase;
+  broadphase.setVelocityPrediction(static_cast<btScalar>(state.range(0)) / 10.0f);
+  broadphase.m_deferedcollide = state.range(1) != 0;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
   world.setGravity(btVector3(0, 0, 0));
@@ -149,6 +154,13 @@ void BM_WalkersStepRawBullet(benchmark::State& state) {
   for (auto& b : walkers) world.removeRigidBody(b.get());
   world.removeCollisionObject(&ground);
 }
-BENCHMARK(BM_WalkersStepRawBullet)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkersStepRawBullet)
+    ->ArgNames({"prediction", "deferred"})
+    ->Args({0, 0})
+    ->Args({5, 0})
+    ->Args({10, 0})
+    ->Args({0, 1})
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
