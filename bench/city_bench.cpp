@@ -5,6 +5,7 @@
 #include "city/ai_character_control.h"
 #include "city/traffic_spawner.h"
 #include "platform/nav/nav_mesh_service.h"
+#include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,9 @@ void BM_GameplayFrameBusyCity(benchmark::State& state) {
     state.counters["middle"] = static_cast<double>(nav->farAgents());
     state.counters["walkers"] = static_cast<double>(nav->walkerAgents());
   }
+  size_t rare = 0;
+  for (const physics::PhysicsBody* b : rt.findComponents<physics::PhysicsBody>()) rare += b->rarePush() ? 1 : 0;
+  state.counters["rare_bodies"] = static_cast<double>(rare);
   const auto* spawner = rt.findComponent<city::TrafficSpawner>();
   state.counters["vehicles"] = spawner ? static_cast<double>(spawner->vehicles().size()) : 0.0;
 }

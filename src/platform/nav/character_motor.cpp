@@ -12,6 +12,26 @@
 
 namespace hw::nav {
 
+namespace {
+
+// The object's first component of type T, looked for at `at` before the whole list: an object's
+// components only ever join at the end of its list, so one found there stays the first of its type.
+template <class T>
+T* firstComponentAt(const scene::SceneObject& o, int& at) {
+  const auto& all = o.components();
+  if (at >= 0 && static_cast<size_t>(at) < all.size())
+    if (auto* c = dynamic_cast<T*>(all[static_cast<size_t>(at)].get())) return c;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (auto* c = dynamic_cast<T*>(all[i].get())) {
+      at = static_cast<int>(i);
+      return c;
+    }
+  at = -1;
+  return nullptr;
+}
+
+}  // namespace
+
 void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool jump) {
   if (!isActiveAndEnabled()) return;
   if (!std::isfinite(desiredVelocity.x) || !std::isfinite(desiredVelocity.y) || !std::isfinite(desiredVelocity.z))
@@ -36,14 +56,14 @@ void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool j
   math::Vec3 next = o.position() + ground * (moveSpeedMultiplier * dt);
   // A walker on the navigation mesh keeps its feet on it, up and down kerbs; one far off that its
   // agent moves along its own path is at that path's height already.
-  if (auto* agent = o.component<NavAgent>();
+  if (auto* agent = firstComponentAt<NavAgent>(o, agentAt_);
       agent && agent->isOnNavMesh() && !(agent->walksAlone() && agent->updatePosition)) {
     if (auto* nav = runtime().service<NavMeshService>())
       if (auto y = nav->groundHeight(next)) next.y = *y;
   }
   o.setPosition(next);
 
-  if (auto* anim = o.component<animation::AnimationController>()) {
+  if (auto* anim = firstComponentAt<animation::AnimationController>(o, animationAt_)) {
     anim->setFloat("Forward", forward_);
     anim->setFloat("Turn", turn_);
     if (anim->hasParameter("Crouch")) anim->setBool("Crouch", crouch);

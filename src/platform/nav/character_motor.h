@@ -33,6 +33,9 @@ class CharacterMotor : public scene::Behaviour {
  private:
   float forward_ = 0.0f;
   float turn_ = 0.0f;
+  // Where the object's agent and animation controller sit in its component list, once found.
+  int agentAt_ = -1;
+  int animationAt_ = -1;
 };
 
 }  // namespace hw::nav

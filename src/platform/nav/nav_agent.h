@@ -96,6 +96,7 @@ class NavAgent : public scene::Behaviour {
   bool walkOnMesh_ = false;       // crowd 2: it stood on the mesh when it left the crowds
   bool walkComplete_ = false;     // crowd 2: walk_ ends at the destination, not where the search stopped
   bool arrived_ = false;
+  bool rareBody_ = false;         // its physics body is pushed rarely (a far walker, far off)
   math::Vec3 velocity_{0.0f};    // desired velocity after avoidance, as of its crowd's last update
   math::Vec3 placedAt_{0.0f};    // where the crowd last put (or found) the object
   math::Vec3 arrivedEnd_{0.0f};  // the end of the path it arrived at

@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/physics_body.h"
 #include "platform/scene/scene_runtime.h"
 
 #include <DetourCommon.h>
@@ -511,7 +512,15 @@ void NavMeshService::joinCrowd(NavAgent& agent, int crowd) {
   if (agent.hasPath_ && !agent.arrived_ && !agent.stopped_) requestTarget(agent);
 }
 
+void NavMeshService::pushBodyRarely(NavAgent& agent, bool rarely) {
+  if (rarely == agent.rareBody_) return;
+  agent.rareBody_ = rarely;
+  // Looked up on a change only: components live through their object's disable and destroy hooks.
+  if (auto* body = agent.object().component<physics::PhysicsBody>()) body->setRarePush(rarely);
+}
+
 void NavMeshService::leaveCrowd(NavAgent& agent) {
+  pushBodyRarely(agent, false);
   if (!agent.inCrowd()) return;
   if (agent.crowd_ == 2) {
     --walkers_;
@@ -809,6 +818,11 @@ void NavMeshService::beginFrame(scene::SceneRuntime& runtime) {
       continue;
     }
     const math::Vec3 p = a->object().position();
+    if (a->crowd_ == 2 && camera) {
+      // A tenth nearer to come back, so one at the edge does not switch every frame.
+      const float d = math::distance(p, *camera);
+      pushBodyRarely(*a, d > exactBodyDistance * (a->rareBody_ ? 0.9f : 1.0f));
+    }
     if (!a->updatePosition || math::distance(p, a->placedAt_) > 1e-3f) relocate(*a, p);
   }
   crowds_[0]->raw().update(dt, nullptr);

@@ -13,10 +13,13 @@
 //   middle (up to walkerDistance)          a second crowd updated every farUpdateInterval frames
 //          with the time gathered since; between two updates an agent keeps its last velocity;
 //   far    (beyond, or past the budgets)   no crowd: each walks the corners of a path planned when
-//          it got its destination (or entered the band), at its speed, steering around nobody.
+//          it got its destination (or entered the band), at its speed, steering around nobody;
+//          past exactBodyDistance its physics body is pushed to Bullet every few steps only.
 // The bands do not see each other, which is what nobody near the camera can tell. An agent
-// marked alwaysNear, and every agent while there is no camera, is near. Where a far walker is,
-// its object is, every frame: what touches it (a car, the rope) finds it there. The budgets are
+// marked alwaysNear, and every agent while there is no camera, is near: a person the game roped,
+// attacks, runs over or lets shoot is, so its every step is exact. Where a far walker is, its
+// object is, every frame; within exactBodyDistance its body is too, so what touches it there (a
+// car, the rope) finds it where it is. The budgets are
 // above the play scene's own people, who all walk in the near crowd as they always did.
 
 #include "platform/math/math.h"
@@ -80,6 +83,12 @@ class NavMeshService : public scene::Service {
   float walkerDistance = std::numeric_limits<float>::max();  // metres from the camera beyond which agents walk their own paths
   size_t nearBudget = 64;        // agents at most in the near band (the nearest), 1 or more
   size_t middleBudget = 96;      // agents at most in the middle band (the nearest after those)
+  /// Metres from the camera within which a far walker's physics body follows it every frame;
+  /// beyond, the body is pushed one physics step in PhysicsBody::kRarePushInterval. The game's
+  /// queries near the goat (its casts reach a few metres, the rope's aim up to the first thing
+  /// on the camera's line, the police's shots and blasts a few tens of metres) see every walker
+  /// within it where it is; one farther off is at most a few steps' walk behind.
+  float exactBodyDistance = 40.0f;
 
   void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
   const std::filesystem::path& cacheDir() const { return cacheDir_; }
@@ -138,6 +147,8 @@ class NavMeshService : public scene::Service {
   void leaveCrowd(NavAgent& agent);
   void afterUpdate(NavAgent& agent, float dt);
   void walkAlone(NavAgent& agent, float dt);
+  /// Whether the agent's body may follow it rarely: a far walker past exactBodyDistance.
+  void pushBodyRarely(NavAgent& agent, bool rarely);
   bool planWalk(NavAgent& agent);
   NavPath findPath(const math::Vec3& from, const math::Vec3& to, const dtQueryFilter& filter) const;
   int crowdFor(const NavAgent& agent, const math::Vec3* camera) const;

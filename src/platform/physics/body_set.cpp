@@ -169,6 +169,7 @@ void BodySet::untrack(int& index) {
   if (index < 0) return;
   size_t i = static_cast<size_t>(index);
   releaseNode(tracked_[i].node);
+  if (tracked_[i].held) --held_;
   if (i + 1 != tracked_.size()) {
     tracked_[i] = tracked_.back();
     if (tracked_[i].shape) tracked_[i].shape->trackIndex_ = index;
@@ -505,11 +506,24 @@ void BodySet::applyTracked(Tracked& t) {
   }
 }
 
+void BodySet::rarePushChanged(PhysicsBody& b) {
+  if (b.rarePush_) {
+    b.pushPhase_ = nextPushPhase_;
+    nextPushPhase_ = (nextPushPhase_ + 1) % PhysicsBody::kRarePushInterval;
+  } else {
+    releaseHeld_ = true;
+  }
+}
+
 void BodySet::sync(uint64_t writes, scene::SceneRuntime& runtime) {
-  if (pulledNodes_.empty() && writes == seenTransformWrites_) return;
+  // Held moves are looked at once a step (some fall due) and when a body stops being held back.
+  const bool lookAtHeld = held_ > 0 && (heldCheckedAt_ != steps_ || releaseHeld_);
+  if (pulledNodes_.empty() && writes == seenTransformWrites_ && !lookAtHeld) return;
   seenTransformWrites_ = writes;
+  if (lookAtHeld) heldCheckedAt_ = steps_;
+  releaseHeld_ = false;
   // Pass 1: the watched objects written since the last sync, comparing local values only.
-  bool any = !pulledNodes_.empty();
+  bool any = !pulledNodes_.empty() || lookAtHeld;
   for (int n : dirtyNodes_) nodes_[n].dirty = false;
   dirtyNodes_.clear();
   moved_.clear();
@@ -541,7 +555,15 @@ void BodySet::sync(uint64_t writes, scene::SceneRuntime& runtime) {
     const Node& own = nodes_[t.node];
     bool move = own.dirty;
     for (int a = own.parentNode; a >= 0 && !move; a = nodes_[a].parentNode) move = nodes_[a].dirty || nodes_[a].pulled;
-    if (!move) continue;
+    if (!move && !t.held) continue;
+    if (t.body && t.body->rarePush_ && t.body->kinematic_ &&
+        (steps_ + static_cast<uint64_t>(t.body->pushPhase_)) % PhysicsBody::kRarePushInterval != 0) {
+      if (!t.held) ++held_;
+      t.held = true;
+      continue;
+    }
+    if (t.held) --held_;
+    t.held = false;
     t.capture();
     applyTracked(t);
   }

@@ -38,6 +38,9 @@ class BodySet {
   void addBody(PhysicsBody& body);
   void removeBody(PhysicsBody& body);
   void bodySettingsChanged(PhysicsBody& body);
+  void rarePushChanged(PhysicsBody& body);
+  /// Counts physics steps, which decide when a rarely pushed body is due.
+  void noteStep() { ++steps_; }
   void addJoint(Joint& joint);
   void removeJoint(Joint& joint);
   void buildPendingJoints();
@@ -78,6 +81,7 @@ class BodySet {
     int node = -1;
     math::Vec3 position{0.0f}, scale{1.0f};
     math::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool held = false;  // moved, but a rarely pushed body not due yet
     void capture();
   };
   // One watched scene object. It is alive while a node refers to it: tracked objects leave before
@@ -131,6 +135,11 @@ class BodySet {
   std::vector<int> dirtyNodes_;              // nodes the last sync marked dirty
   std::vector<scene::SceneObject*> moved_;  // scratch of sync
   uint64_t seenTransformWrites_ = ~uint64_t{0};
+  uint64_t steps_ = 0;
+  uint64_t heldCheckedAt_ = ~uint64_t{0};  // steps_ at the last sync that looked at held moves
+  size_t held_ = 0;                        // tracked objects with a held move
+  bool releaseHeld_ = false;               // a body stopped being pushed rarely
+  int nextPushPhase_ = 0;
   uint64_t staticRevision_ = 1;
   uint64_t treeRevision_ = 0;  // staticRevision_ the broadphase tree was last rebuilt at
   std::vector<PhysicsBody*> bodies_;     // in the world, in the order they were added

@@ -14,4 +14,50 @@ BulletWorld::BulletWorld() {
   world.setForceUpdateAllAabbs(false);
 }
 
+void SteppedWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+  btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+  object->setUserIndex3(kBoundsUnpadded);
+}
+
+void SteppedWorld::addRigidBody(btRigidBody* body) {
+  btDiscreteDynamicsWorld::addRigidBody(body);
+  body->setUserIndex3(kBoundsUnpadded);
+}
+
+void SteppedWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  body->setUserIndex3(kBoundsUnpadded);
+}
+
+bool SteppedWorld::markUpdated(btCollisionObject& object) {
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy || proxy->stage < 0 || proxy->stage >= btDbvtBroadphase::STAGECOUNT) return false;
+  ++tree_.m_updates_call;
+  // Out of its stage's list, onto the front of the current one.
+  btDbvtProxy*& from = tree_.m_stageRoots[proxy->stage];
+  if (proxy->links[0])
+    proxy->links[0]->links[1] = proxy->links[1];
+  else
+    from = proxy->links[1];
+  if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+  btDbvtProxy*& to = tree_.m_stageRoots[tree_.m_stageCurrent];
+  proxy->links[0] = nullptr;
+  proxy->links[1] = to;
+  if (to) to->links[0] = proxy;
+  to = proxy;
+  proxy->stage = tree_.m_stageCurrent;
+  return true;
+}
+
+void SteppedWorld::updateAabbs() {
+  btCollisionObjectArray& objects = getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject* o = objects[i];
+    if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+    if (o->isKinematicObject() && o->getUserIndex3() != kBoundsUnpadded && markUpdated(*o)) continue;
+    updateSingleAabb(o);
+    o->setUserIndex3(-1);
+  }
+}
+
 }  // namespace hw::physics

@@ -27,6 +27,35 @@ inline bool solidProxy(const btBroadphaseProxy* proxy) {
   return g != 0 && (g & kSensorGroup) == 0;
 }
 
+/// The dynamics world, stepping only the bounds the step can have changed. Kinematic objects move
+/// only when code writes their transform, and the body set updates their bounds right then
+/// (queries between that write and the step must see them); Bullet would compute the same bounds
+/// again in the step. Of that second update only its side effect on the broadphase is kept: the
+/// proxy is marked as updated in this step, which keeps it in the tree of moving proxies, as it
+/// was, so pairs are found in the same order and a run plays out frame for frame as before.
+/// (Bounds of an object that just joined are updated for real: joining leaves them unpadded.)
+class SteppedWorld : public btDiscreteDynamicsWorld {
+ public:
+  SteppedWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+               btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
+  void updateAabbs() override;
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+
+ private:
+  // In an object's user index 3: its proxy has the bounds Bullet gives on joining, without the
+  // contact threshold the step adds, so its first step must update them for real.
+  static constexpr int kBoundsUnpadded = 1;
+
+  /// What btDbvtBroadphase::setAabb does with bounds its proxy already holds; false when the
+  /// proxy is not in the moving tree, where only a real update is right.
+  bool markUpdated(btCollisionObject& object);
+
+  btDbvtBroadphase& tree_;
+};
+
 struct BulletWorld {
   BulletWorld();
 
@@ -34,7 +63,7 @@ struct BulletWorld {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 }  // namespace hw::physics

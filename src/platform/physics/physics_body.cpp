@@ -193,6 +193,12 @@ void PhysicsBody::applyMaterial() {
   rb.setGravity(toBt(useGravity_ && !kinematic_ ? g : math::Vec3(0.0f)));
 }
 
+void PhysicsBody::setRarePush(bool on) {
+  if (on == rarePush_) return;
+  rarePush_ = on;
+  if (world_) world_->rarePushChanged(*this);
+}
+
 bool PhysicsBody::isSleeping() const { return rigidBody_ && world_ && rigidBody_->getActivationState() == ISLAND_SLEEPING; }
 
 void PhysicsBody::wakeUp() {

@@ -50,6 +50,12 @@ class PhysicsBody : public scene::Component {
   bool isKinematic() const { return kinematic_; }
   /// A kinematic body follows its object (moved by code) and pushes dynamic bodies.
   void setKinematic(bool on);
+  /// For a kinematic body nobody near the camera can see: what code writes to its transform
+  /// reaches Bullet (and so contacts and queries) on one physics step in kRarePushInterval, not
+  /// on the next; switched off, it is pushed on the next step or query. Dynamic bodies ignore it.
+  void setRarePush(bool on);
+  bool rarePush() const { return rarePush_; }
+  static constexpr int kRarePushInterval = 4;  // physics steps
   float drag() const { return drag_; }
   void setDrag(float perSecond);         // linear drag, >= 0
   float angularDrag() const { return angularDrag_; }
@@ -112,6 +118,8 @@ class PhysicsBody : public scene::Component {
   math::Vec3 bakedScale_{1.0f};
   math::Vec3 preStepVelocity_{0.0f};  // for contact relative velocity
   int trackIndex_ = -1;
+  bool rarePush_ = false;
+  int pushPhase_ = 0;  // which step of kRarePushInterval pushes it, so rare pushes spread evenly
   int depth_ = 0;  // hierarchy depth: parents are pulled before children
 };
 

@@ -58,6 +58,7 @@ void PhysicsWorld::addBody(PhysicsBody& b) {
 
 void PhysicsWorld::removeBody(PhysicsBody& b) { bodies_->removeBody(b); }
 void PhysicsWorld::bodySettingsChanged(PhysicsBody& b) { bodies_->bodySettingsChanged(b); }
+void PhysicsWorld::rarePushChanged(PhysicsBody& b) { bodies_->rarePushChanged(b); }
 
 void PhysicsWorld::addJoint(Joint& j) {
   noteRuntime(j.runtime());
@@ -125,6 +126,7 @@ void PhysicsWorld::physicsStep(scene::SceneRuntime& runtime, float step) {
   bodies_->buildPendingJoints();
   bodies_->notePreStepVelocities();
   bullet_->world.stepSimulation(step, 0);
+  bodies_->noteStep();
   bodies_->pullBodies();
   contacts_->collect();
 }

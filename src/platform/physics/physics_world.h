@@ -86,6 +86,7 @@ class PhysicsWorld : public scene::Service {
   void addBody(PhysicsBody& body);
   void removeBody(PhysicsBody& body);
   void bodySettingsChanged(PhysicsBody& body);  // kinematic switch, mass, freezes
+  void rarePushChanged(PhysicsBody& body);
   void addJoint(Joint& joint);
   void removeJoint(Joint& joint);
 

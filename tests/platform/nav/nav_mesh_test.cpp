@@ -5,6 +5,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_area.h"
 #include "platform/physics/box_shape.h"
+#include "platform/physics/physics_body.h"
 #include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
@@ -504,6 +505,48 @@ TEST_F(NavMeshTest, BudgetsKeepTheNearestInTheCrowdsAndTheRestWalkAlone) {
   rt().setCamera(nullptr);
   frame();
   EXPECT_EQ(nav().nearAgents(), 5u);
+}
+
+// Far walkers past exactBodyDistance have bodies pushed rarely; nearer ones, and every one a rule
+// reads each step, have bodies that follow them every frame.
+TEST_F(NavMeshTest, OnlyFarWalkersFarFromTheCameraHaveRarelyPushedBodies) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  nav().nearBudget = 1;
+  nav().middleBudget = 1;
+  nav().exactBodyDistance = 12.0f;
+  auto& cam = rt().createObject("Camera");
+  cam.setPosition({-19, 2, -8});
+  rt().setCamera(&cam);
+  std::vector<physics::PhysicsBody*> bodies;
+  for (float x : {-17.0f, -15.0f, -10.0f, 4.0f, 12.0f}) {  // near, middle, walker within reach, two beyond
+    NavAgent& a = agent({x, kKerb, -8});
+    auto& body = a.object().addComponent<physics::PhysicsBody>();
+    body.setKinematic(true);
+    a.object().addComponent<physics::BoxShape>().size = {0.5f, 1.8f, 0.5f};
+    ASSERT_TRUE(a.setDestination({x + 2.0f, kKerb, -8}));
+    bodies.push_back(&body);
+  }
+  frames(2);  // into the bands, then their bodies
+  ASSERT_EQ(nav().walkerAgents(), 3u);
+  auto rare = [&] {
+    std::vector<bool> r;
+    for (auto* b : bodies) r.push_back(b->rarePush());
+    return r;
+  };
+  EXPECT_EQ(rare(), (std::vector<bool>{false, false, false, true, true}));
+  auto& last = *bodies.back()->object().component<NavAgent>();
+  last.alwaysNear = true;  // one a rule reads every step: near, its body exact
+  frame();
+  EXPECT_EQ(rare(), (std::vector<bool>{false, false, false, true, false}));
+  rt().setCamera(nullptr);  // no camera: all near
+  frame();
+  EXPECT_EQ(rare(), (std::vector<bool>(5, false)));
+  rt().setCamera(&cam);
+  frames(2);
+  EXPECT_TRUE(bodies[3]->rarePush());
+  bodies[3]->object().component<NavAgent>()->setEnabled(false);  // out of the crowds: exact again
+  EXPECT_FALSE(bodies[3]->rarePush());
 }
 
 TEST_F(NavMeshTest, ManyAgentsGrowTheCrowd) {
