@@ -23,7 +23,7 @@ namespace {
 
 using namespace hw;
 
-constexpr int kWalkers = 2000;
+constexpr int kCapsules = 2000;
 constexpr int kMovers = 40;
 constexpr float kWalkStep = 1.4f / 50.0f;  // metres per 0.02 s step
 
@@ -35,7 +35,7 @@ struct WalkerStart {
 std::vector<WalkerStart> walkerStarts() {
   math::Random random(11);
   std::vector<WalkerStart> out;
-  for (int i = 0; i < kWalkers; ++i)
+  for (int i = 0; i < kCapsules; ++i)
     out.push_back({{random.range(-150.0f, 150.0f), 0.9f, random.range(-150.0f, 150.0f)}, random.range(0.0f, 6.2832f)});
   return out;
 }
