@@ -1,8 +1,9 @@
 """The build's compile commands, for scripts/tidy and scripts/preprocessed-lines.
 
-A unity build (CMAKE_UNITY_BUILD) compiles batches of sources through generated files that
-#include them, and compile_commands.json then lists the batches, not the sources. Each entry
-read here names the sources it compiles: one for a plain entry, a batch's for a unity entry.
+A unity build (HORNWILD_UNITY, or CMake's CMAKE_UNITY_BUILD) compiles batches of sources
+through generated files that #include them, and compile_commands.json then lists the batches,
+not the sources. Each entry read here names the sources it compiles: one for a plain entry, a
+batch's for a unity entry.
 """
 
 import json
