@@ -1,5 +1,6 @@
-// The navigation mesh of the play city: built cold and read back from the cache; and one crowd
-// frame of 200 walkers moved through NavAgent against DetourCrowd on its own.
+// The navigation mesh of the play city: built cold and read back from the cache; one crowd
+// frame of 200 walkers moved through NavAgent against DetourCrowd on its own; and the crowd's
+// search for a random target's nearest sidewalk beside Detour's own nearest-polygon search.
 
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
@@ -10,6 +11,7 @@
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 
 #include <benchmark/benchmark.h>
 
@@ -142,5 +144,60 @@ void BM_CrowdRawDetour(benchmark::State& state) {
   state.counters["agents"] = crowd->getAgentCount();
 }
 BENCHMARK(BM_CrowdRawDetour)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// Points drawn as AICharacterControl draws its targets: anywhere in the mesh's bounds, searched
+// within a hundredth of their diagonal; most fall on roads and roofs, away from every sidewalk.
+struct TargetSearch {
+  std::vector<math::Vec3> points;
+  float reach = 0.0f;
+};
+TargetSearch targetSearch(const nav::NavMeshService& nav) {
+  math::Vec3 lo(1e9f), hi(-1e9f);
+  for (const math::Vec3& v : nav.triangulation().vertices) {
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+  TargetSearch t;
+  t.reach = glm::distance(lo, hi) / 100.0f;
+  math::Random random(3);
+  for (int i = 0; i < 4096; ++i)
+    t.points.emplace_back(random.range(lo.x, hi.x), random.range(lo.y, hi.y), random.range(lo.z, hi.z));
+  return t;
+}
+
+void BM_WalkerTargetNearestPoint(benchmark::State& state) {
+  auto rt = cityRuntime({});
+  auto& nav = *rt->service<nav::NavMeshService>();
+  const TargetSearch t = targetSearch(nav);
+  const uint32_t sidewalk = nav::areaBit(nav::Area::Sidewalk);
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    found += nav.nearestPoint(t.points[i], t.reach, sidewalk).has_value() ? 1 : 0;
+    i = (i + 1) % t.points.size();
+  }
+  state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WalkerTargetNearestPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkerTargetRawDetour(benchmark::State& state) {
+  auto rt = cityRuntime({});
+  auto& nav = *rt->service<nav::NavMeshService>();
+  const TargetSearch t = targetSearch(nav);
+  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
+  query->init(nav.mesh(), 4096);
+  dtQueryFilter filter;
+  filter.setIncludeFlags(static_cast<unsigned short>(nav::areaBit(nav::Area::Sidewalk)));
+  const float ext[3] = {t.reach, t.reach, t.reach};
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    dtPolyRef ref = 0;
+    float at[3];
+    query->findNearestPoly(&t.points[i].x, ext, &filter, &ref, at);
+    found += ref && dtVdist(at, &t.points[i].x) <= t.reach ? 1 : 0;
+    i = (i + 1) % t.points.size();
+  }
+  state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WalkerTargetRawDetour)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
