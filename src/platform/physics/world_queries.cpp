@@ -78,6 +78,46 @@ bool seenByBroadphase(const btCollisionObject& object, const btVector3& from, co
   return true;
 }
 
+// A ray against a box collider, worked out in the box's own axes: where it enters the box's
+// faces (its half extents with the margin, the outside Bullet's own cast sees) and that face's
+// normal. Bullet's convex cast of a box runs a loop of some eight thousand instructions and
+// stops within its tolerance, a few millimetres short of the face; the slab test is exact and
+// far cheaper. A ray that starts inside the box reports nothing, as Bullet's cast does.
+void castBox(const btVector3& from, const btVector3& to, const btCollisionObject& object, const btBoxShape& box,
+             btCollisionWorld::RayResultCallback& callback) {
+  const btTransform& t = object.getWorldTransform();
+  const btVector3 a = t.invXform(from), b = t.invXform(to);
+  const btVector3 d = b - a;
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  btScalar enter = 0.0f, leave = 1.0f;
+  int axis = -1;
+  btScalar side = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < btScalar(1e-12)) {
+      if (a[i] < -half[i] || a[i] > half[i]) return;  // parallel to the slab and outside it
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+    btScalar s = -1.0f;  // entering through the face on the minus side
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1.0f;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return;
+  }
+  if (axis < 0 || !(enter < callback.m_closestHitFraction)) return;  // starts inside, or not nearer
+  btVector3 local(0.0f, 0.0f, 0.0f);
+  local[axis] = side;
+  btCollisionWorld::LocalRayResult hit(&object, nullptr, t.getBasis() * local, enter);
+  callback.addSingleResult(hit, true);
+}
+
 struct RayHitRaw {
   const btCollisionObject* object;
   int childIndex;
@@ -222,10 +262,14 @@ bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, co
     hi.setMax(to);
     bake_.boxesOverlapping(lo - margin, hi + margin, picked_);
     const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-    for (const btCollisionObject* box : picked_)
-      if (seenByBroadphase(*box, from, to, nearest))
-        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(box), box->getCollisionShape(),
-                                        box->getWorldTransform(), nearest);
+    for (const btCollisionObject* box : picked_) {
+      if (!seenByBroadphase(*box, from, to, nearest)) continue;
+      const btCollisionShape* shape = box->getCollisionShape();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        castBox(from, to, *box, *static_cast<const btBoxShape*>(shape), nearest);
+      else
+        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(box), shape, box->getWorldTransform(), nearest);
+    }
     nearest.skipMark_ = bakeMark_;
   }
   bullet_.world.rayTest(from, to, nearest);

@@ -132,9 +132,10 @@ TEST_F(RaycastVehicleTest, AChassisRebuiltByTheWorldIsDrivenAgain) {
   EXPECT_GT(v.forwardSpeed(), 2.0f);
 }
 
-// Wheels look through the baked static boxes first, yet find exactly what a cast through the
-// whole world finds: every ray of a grid over kerbs and down their edges, a box moved by code and
-// a box a ray starts inside gives the same object and the same fraction to the bit.
+// Wheels look through the baked static boxes first, yet find what a cast through the whole
+// world finds: every ray of a grid over kerbs and down their edges, a box moved by code and a
+// box a ray starts inside gives the same object. The bake's boxes are cast exactly, so a wheel
+// meets the top face itself, where Bullet's own cast stops a little above it.
 TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
   std::vector<SceneObject*> boxes;
   auto box = [&](math::Vec3 at, math::Vec3 size) {
@@ -180,12 +181,18 @@ TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
       if (!found) continue;
       ++hits;
       EXPECT_EQ(hit.object, ref.m_collisionObject) << x << "," << z;
-      EXPECT_EQ(hit.fraction, ref.m_closestHitFraction) << x << "," << z;
-      // x, y and z alone: Bullet leaves a vector's fourth float unset, so it holds whatever the
-      // compiler left there.
-      EXPECT_EQ(hit.point.x(), ref.m_hitPointWorld.x()) << x << "," << z;
-      EXPECT_EQ(hit.point.y(), ref.m_hitPointWorld.y()) << x << "," << z;
-      EXPECT_EQ(hit.point.z(), ref.m_hitPointWorld.z()) << x << "," << z;
+      // On the top face of what it hit (a kerb or the ground), a few millimetres below where
+      // Bullet's cast stops; x, y and z alone, as Bullet leaves a vector's fourth float unset.
+      btVector3 lo, hi;
+      hit.object->getCollisionShape()->getAabb(hit.object->getWorldTransform(), lo, hi);
+      EXPECT_NEAR(hit.point.y(), hi.y(), 1e-5f) << x << "," << z;
+      EXPECT_NEAR(hit.fraction, (0.6f - hi.y()) / 0.8f, 1e-5f) << x << "," << z;
+      // Bullet's convex cast stops short of the face, within the box's 4 cm collision margin.
+      EXPECT_GE(ref.m_hitPointWorld.y(), hit.point.y() - 1e-5f) << x << "," << z;
+      EXPECT_LE(ref.m_hitPointWorld.y() - hit.point.y(), 0.04f) << x << "," << z;
+      EXPECT_EQ(hit.point.x(), x);
+      EXPECT_EQ(hit.point.z(), z);
+      EXPECT_NEAR(hit.normal.y(), 1.0f, 1e-6f) << x << "," << z;
     }
   EXPECT_GT(hits, 12000);
 }
