@@ -195,6 +195,20 @@ TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
       EXPECT_NEAR(hit.normal.y(), 1.0f, 1e-6f) << x << "," << z;
     }
   EXPECT_GT(hits, 12000);
+  // Sideways, as the wheels of a car on its side cast: into the 1 m box through either face.
+  for (float dir : {1.0f, -1.0f}) {
+    const btVector3 from(4.0f - 2.0f * dir, 0.5f, 0.2f), to(4.0f, 0.5f, 0.2f);
+    Reference ref(from, to);
+    ref.skip = chassis;
+    world.bulletWorld().rayTest(from, to, ref);
+    WorldQueries::ContactRayHit hit;
+    ASSERT_TRUE(world.queries().nearestContact(from, to, chassis, hit)) << dir;
+    ASSERT_TRUE(ref.hasHit()) << dir;
+    EXPECT_EQ(hit.object, ref.m_collisionObject) << dir;
+    EXPECT_NEAR(hit.fraction, 0.75f, 1e-6f) << dir;
+    EXPECT_NEAR(hit.normal.x(), -dir, 1e-6f) << dir;
+    EXPECT_NEAR(hit.normal.x(), ref.m_hitNormalWorld.x(), 1e-3f) << dir;
+  }
 }
 
 TEST_F(RaycastVehicleTest, WithoutABodyOrWheelsNothingIsDriven) {
