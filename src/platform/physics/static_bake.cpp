@@ -4,6 +4,7 @@
 #include "platform/physics/collision_shape.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -12,6 +13,11 @@ namespace hw::physics {
 namespace {
 
 constexpr int kTrianglesPerBox = 12;
+constexpr float kBakeCell = 4.0f;  // metres along a side of a cell of the boxes' grid
+
+int bakeCellOf(float v, float origin, int cells) {
+  return std::clamp(static_cast<int>(std::floor((v - origin) / kBakeCell)), 0, cells - 1);
+}
 // Corners by bit: 1 = +x, 2 = +y, 4 = +z. Each face in cyclic order; winding is fixed below.
 constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
 
@@ -31,6 +37,11 @@ void StaticBake::clear() {
   vertices_.clear();
   indices_.clear();
   colliders_.clear();
+  boxMin_.clear();
+  boxMax_.clear();
+  cells_.clear();
+  seen_.clear();
+  gridNx_ = gridNz_ = 0;
 }
 
 void StaticBake::rebuild(const std::vector<CollisionShape*>& boxes, int mark) {
@@ -57,10 +68,35 @@ void StaticBake::rebuild(const std::vector<CollisionShape*>& boxes, int mark) {
         indices_.insert(indices_.end(), tri, tri + 3);
       }
     }
+    btVector3 lo = vertices_[base], hi = vertices_[base];
+    for (int c = 1; c < 8; ++c) {
+      lo.setMin(vertices_[base + c]);
+      hi.setMax(vertices_[base + c]);
+    }
+    boxMin_.push_back(lo);
+    boxMax_.push_back(hi);
     colliders_.push_back(s);
     co->setUserIndex2(mark);
   }
   if (colliders_.empty()) return;
+  btVector3 lo = boxMin_[0], hi = boxMax_[0];
+  for (size_t i = 1; i < boxMin_.size(); ++i) {
+    lo.setMin(boxMin_[i]);
+    hi.setMax(boxMax_[i]);
+  }
+  gridX_ = lo.x();
+  gridZ_ = lo.z();
+  gridNx_ = std::max(1, static_cast<int>(std::ceil((hi.x() - lo.x()) / kBakeCell)));
+  gridNz_ = std::max(1, static_cast<int>(std::ceil((hi.z() - lo.z()) / kBakeCell)));
+  cells_.assign(static_cast<size_t>(gridNx_) * static_cast<size_t>(gridNz_), {});
+  for (size_t i = 0; i < boxMin_.size(); ++i) {
+    const int ix1 = bakeCellOf(boxMax_[i].x(), gridX_, gridNx_), iz1 = bakeCellOf(boxMax_[i].z(), gridZ_, gridNz_);
+    for (int iz = bakeCellOf(boxMin_[i].z(), gridZ_, gridNz_); iz <= iz1; ++iz)
+      for (int ix = bakeCellOf(boxMin_[i].x(), gridX_, gridNx_); ix <= ix1; ++ix)
+        cells_[static_cast<size_t>(iz) * static_cast<size_t>(gridNx_) + static_cast<size_t>(ix)].push_back(static_cast<int>(i));
+  }
+  seen_.assign(boxMin_.size(), 0);
+  query_ = 0;
   mesh_ = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices_.size() / 3), indices_.data(),
                                                        static_cast<int>(3 * sizeof(int)), static_cast<int>(vertices_.size()),
                                                        vertices_[0].m_floats, static_cast<int>(sizeof(btVector3)));
@@ -86,19 +122,25 @@ CollisionShape* StaticBake::colliderOf(int triangle) const {
 void StaticBake::boxesOverlapping(const btVector3& min, const btVector3& max,
                                   std::vector<const btCollisionObject*>& out) const {
   out.clear();
-  if (!shape_) return;
-  struct Collect : btTriangleCallback {
-    const StaticBake* bake;
-    std::vector<const btCollisionObject*>* out;
-    void processTriangle(btVector3*, int, int triangleIndex) override {
-      const CollisionShape* s = bake->colliderOf(triangleIndex);
-      const btCollisionObject* o = s ? s->standalone_.get() : nullptr;
-      if (o && std::find(out->begin(), out->end(), o) == out->end()) out->push_back(o);
-    }
-  } collect;
-  collect.bake = this;
-  collect.out = &out;
-  shape_->processAllTriangles(&collect, min, max);
+  if (cells_.empty()) return;
+  if (++query_ == 0) {  // the stamps wrapped: start them again
+    std::fill(seen_.begin(), seen_.end(), 0u);
+    query_ = 1;
+  }
+  const int ix0 = bakeCellOf(min.x(), gridX_, gridNx_), ix1 = bakeCellOf(max.x(), gridX_, gridNx_);
+  const int iz1 = bakeCellOf(max.z(), gridZ_, gridNz_);
+  for (int iz = bakeCellOf(min.z(), gridZ_, gridNz_); iz <= iz1; ++iz)
+    for (int ix = ix0; ix <= ix1; ++ix)
+      for (int i : cells_[static_cast<size_t>(iz) * static_cast<size_t>(gridNx_) + static_cast<size_t>(ix)]) {
+        const size_t k = static_cast<size_t>(i);
+        if (seen_[k] == query_) continue;
+        seen_[k] = query_;
+        const btVector3& lo = boxMin_[k];
+        const btVector3& hi = boxMax_[k];
+        if (lo.x() > max.x() || hi.x() < min.x() || lo.y() > max.y() || hi.y() < min.y() || lo.z() > max.z() || hi.z() < min.z())
+          continue;
+        if (const btCollisionObject* o = colliders_[k]->standalone_.get()) out.push_back(o);
+      }
 }
 
 }  // namespace hw::physics

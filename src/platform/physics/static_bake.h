@@ -29,8 +29,8 @@ class StaticBake {
   /// the triangle index (read back with colliderOf). Rays starting inside a box do not hit it.
   void rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) const;
   CollisionShape* colliderOf(int triangle) const;
-  /// The Bullet objects of the boxes with a triangle overlapping the bounds, each once, through
-  /// the tree: the bake as a broadphase for casts that must give Bullet's own numbers.
+  /// The Bullet objects of the boxes whose bounds overlap the bounds, each once, through a grid
+  /// over the ground: the bake as a broadphase for the wheels' casts, which test each box itself.
   void boxesOverlapping(const btVector3& min, const btVector3& max, std::vector<const btCollisionObject*>& out) const;
   const btCollisionObject* collisionObject() const { return &object_; }
 
@@ -41,6 +41,13 @@ class StaticBake {
   std::unique_ptr<btTriangleIndexVertexArray> mesh_;
   std::unique_ptr<btBvhTriangleMeshShape> shape_;
   btCollisionObject object_;
+  // The boxes' bounds, and a grid of cells (x, z) listing the boxes each cell's column meets.
+  std::vector<btVector3> boxMin_, boxMax_;
+  float gridX_ = 0.0f, gridZ_ = 0.0f;
+  int gridNx_ = 0, gridNz_ = 0;
+  std::vector<std::vector<int>> cells_;
+  mutable std::vector<unsigned> seen_;  // per box: the query that last listed it
+  mutable unsigned query_ = 0;
 };
 
 }  // namespace hw::physics
