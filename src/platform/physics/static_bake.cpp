@@ -93,7 +93,7 @@ void StaticBake::rebuild(const std::vector<CollisionShape*>& boxes, int mark) {
     const int ix1 = bakeCellOf(boxMax_[i].x(), gridX_, gridNx_), iz1 = bakeCellOf(boxMax_[i].z(), gridZ_, gridNz_);
     for (int iz = bakeCellOf(boxMin_[i].z(), gridZ_, gridNz_); iz <= iz1; ++iz)
       for (int ix = bakeCellOf(boxMin_[i].x(), gridX_, gridNx_); ix <= ix1; ++ix)
-        cells_[static_cast<size_t>(iz) * static_cast<size_t>(gridNx_) + static_cast<size_t>(ix)].push_back(static_cast<int>(i));
+        cells_[cellIndex(ix, iz)].push_back(static_cast<int>(i));
   }
   seen_.assign(boxMin_.size(), 0);
   query_ = 0;
@@ -131,7 +131,7 @@ void StaticBake::boxesOverlapping(const btVector3& min, const btVector3& max,
   const int iz1 = bakeCellOf(max.z(), gridZ_, gridNz_);
   for (int iz = bakeCellOf(min.z(), gridZ_, gridNz_); iz <= iz1; ++iz)
     for (int ix = ix0; ix <= ix1; ++ix)
-      for (int i : cells_[static_cast<size_t>(iz) * static_cast<size_t>(gridNx_) + static_cast<size_t>(ix)]) {
+      for (int i : cells_[cellIndex(ix, iz)]) {
         const size_t k = static_cast<size_t>(i);
         if (seen_[k] == query_) continue;
         seen_[k] = query_;

@@ -1,7 +1,8 @@
 #pragma once
 // Static boxes baked into one triangle mesh under one bounding volume tree: a ray through the
 // city walks one tree of triangles instead of testing each box it passes near. Each triangle
-// remembers its collider. The mesh is not in the dynamics world; only casts read it.
+// remembers its collider. The mesh is not in the dynamics world; only casts read it. A grid of
+// the boxes' bounds picks the boxes near a wheel's ray, which tests them one by one.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -45,7 +46,8 @@ class StaticBake {
   std::vector<btVector3> boxMin_, boxMax_;
   float gridX_ = 0.0f, gridZ_ = 0.0f;
   int gridNx_ = 0, gridNz_ = 0;
-  std::vector<std::vector<int>> cells_;
+  std::vector<std::vector<int>> cells_;  // row by row along x
+  size_t cellIndex(int ix, int iz) const { return static_cast<size_t>(iz) * static_cast<size_t>(gridNx_) + static_cast<size_t>(ix); }
   mutable std::vector<unsigned> seen_;  // per box: the query that last listed it
   mutable unsigned query_ = 0;
 };

@@ -15,8 +15,8 @@ namespace hw::physics {
 
 namespace {
 
-// Metres around a ray within which baked boxes are picked for Bullet's own test: wider than the
-// collision margin and contact threshold by which Bullet's box outgrows the bake's triangles.
+// Metres around a ray within which baked boxes are picked for the wheels' exact test; a box
+// picked that the ray misses costs one slab test.
 constexpr float kBoxPickMargin = 0.25f;
 
 bool finite(const math::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -251,25 +251,19 @@ bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, co
   hit = ContactRayHit{};
   ContactRay nearest(from, to, skip, -1);
   // The bake only as it stands: a cast from inside a step never rebuilds it or the broadphase
-  // tree, so the step's pairs come in the same order as without it. Its tree only picks the
-  // boxes near the ray (by a margin wider than Bullet's rounding of a box); each is then cast by
-  // Bullet's own test, so the numbers are the ones a cast through the whole world gives, and the
-  // world is cast with the baked boxes left out.
+  // tree, so the step's pairs come in the same order as without it. Its grid picks the boxes
+  // near the ray; each the broadphase would reach is cast exactly (castBox), and the world is
+  // cast with the baked boxes left out.
   if (bakeEnabled_ && bakedRevision_ == bodies_.staticRevision()) {
     const btVector3 margin(kBoxPickMargin, kBoxPickMargin, kBoxPickMargin);
     btVector3 lo = from, hi = from;
     lo.setMin(to);
     hi.setMax(to);
     bake_.boxesOverlapping(lo - margin, hi + margin, picked_);
-    const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-    for (const btCollisionObject* box : picked_) {
-      if (!seenByBroadphase(*box, from, to, nearest)) continue;
-      const btCollisionShape* shape = box->getCollisionShape();
-      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
-        castBox(from, to, *box, *static_cast<const btBoxShape*>(shape), nearest);
-      else
-        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(box), shape, box->getWorldTransform(), nearest);
-    }
+    // The bake holds boxes only (StaticBake::rebuild), and a box rebuilt since makes it stale.
+    for (const btCollisionObject* box : picked_)
+      if (seenByBroadphase(*box, from, to, nearest))
+        castBox(from, to, *box, *static_cast<const btBoxShape*>(box->getCollisionShape()), nearest);
     nearest.skipMark_ = bakeMark_;
   }
   bullet_.world.rayTest(from, to, nearest);
