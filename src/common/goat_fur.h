@@ -12,6 +12,7 @@ namespace hw::common {
 struct GoatFur {
   math::Vec4 coat;   // RGBA 0..1: body, neck, head, ears
   math::Vec4 shade;  // RGBA 0..1: belly and legs
+  math::Vec4 tail() const { return glm::mix(coat, shade, 0.4f); }
 };
 
 inline constexpr int kGoatCount = 3;

@@ -35,7 +35,7 @@ void dressLoadingGoat(scene::SceneObject& drawn, int goat) {
     if (!sprite) continue;
     if (n == "BodyBack" || n == "BodyFront" || n == "Head" || n == "Ear") sprite->color = fur.coat;
     else if (n == "Belly" || n.starts_with("Leg")) sprite->color = fur.shade;
-    else if (n == "Tail") sprite->color = glm::mix(fur.coat, fur.shade, 0.4f);
+    else if (n == "Tail") sprite->color = fur.tail();
   }
 }
 

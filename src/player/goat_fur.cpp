@@ -29,7 +29,7 @@ void paintTree(scene::SceneObject& o, const common::GoatFur& fur, const math::Ve
     const math::Vec4& now = shape->materialColor();
     if (sameColour(now, authoredCoat)) shape->setColor(isLeg(o) ? fur.shade : fur.coat);
     else if (sameColour(now, kAuthoredBelly)) shape->setColor(fur.shade);
-    else if (sameColour(now, kAuthoredTail)) shape->setColor(glm::mix(fur.coat, fur.shade, 0.4f));
+    else if (sameColour(now, kAuthoredTail)) shape->setColor(fur.tail());
   }
   for (scene::SceneObject* child : o.children()) paintTree(*child, fur, authoredCoat);
 }
