@@ -1,24 +1,16 @@
 // An installed game: `cmake --install` lays out the executable, its content and the desktop
 // files, and the installed executable run from another folder plays on its own content.
+#include "support/read_file.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace hw {
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int shell(const std::string& command) { return std::system(command.c_str()); }  // NOLINT(cert-env33-c)
 
@@ -29,7 +21,7 @@ TEST(Install, InstalledGameRunsFromAnotherFolderOnItsInstalledContent) {
   ASSERT_EQ(shell("cmake --install '" + build.string() + "' --prefix '" + prefix.string() + "' > '" +
                   (dir / "install.log").string() + "' 2>&1"),
             0)
-      << readFile(dir / "install.log");
+      << testing::readFile(dir / "install.log");
 
   for (const char* file : {"bin/hornwild", "share/hornwild/content/scenes/build.json",
                            "share/hornwild/content/scenes/MainMenu.json",
@@ -42,7 +34,7 @@ TEST(Install, InstalledGameRunsFromAnotherFolderOnItsInstalledContent) {
   const int rc = shell("cd / && env -u DISPLAY -u WAYLAND_DISPLAY '" + (prefix / "bin" / "hornwild").string() +
                        "' --headless --frames 60 --data-dir '" + (dir / "data").string() + "' > '" + log.string() +
                        "' 2>&1");
-  const std::string out = readFile(log);
+  const std::string out = testing::readFile(log);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("content: " + (prefix / "share" / "hornwild" / "content").string()), std::string::npos) << out;
 }

@@ -5,11 +5,11 @@
 #include "platform/platform_services.h"
 #include "platform/scene/class_info.h"
 
+#include "support/read_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,11 +18,6 @@
 namespace hw {
 namespace {
 
-std::string readAll(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(ContentReferences, EveryDocumentTheContentNamesExists) {
   const std::filesystem::path content(HW_SOURCE_CONTENT_DIR);
   const std::filesystem::path tree = content.parent_path();
@@ -30,7 +25,7 @@ TEST(ContentReferences, EveryDocumentTheContentNamesExists) {
   int named = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
     if (!entry.is_regular_file()) continue;
-    const std::string text = readAll(entry.path());
+    const std::string text = testing::readFile(entry.path());
     for (std::sregex_iterator m(text.begin(), text.end(), doc), end; m != end; ++m) {
       ++named;
       EXPECT_TRUE(std::filesystem::is_regular_file(tree / m->str()))
@@ -54,7 +49,7 @@ TEST(ContentReferences, EveryBehaviourOfTheGameIsPlacedInAShippedSceneOrResource
     const std::filesystem::path& f = entry.path();
     // Scenes kept only for the tests do not count as shipped.
     if (!entry.is_regular_file() || f.extension() != ".json" || f.filename().string().rfind("test_", 0) == 0) continue;
-    shipped += readAll(f);
+    shipped += testing::readFile(f);
   }
   // Placed in the main menu, which another part of the tree lays out.
   const std::set<std::string> menuPlacements = {"ButtonOpenAD", "googlesignin", "AnimationPlayScript"};

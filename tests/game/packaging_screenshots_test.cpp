@@ -1,6 +1,8 @@
 // The pictures the AppStream metadata lists: each is in the tree under packaging/screenshots/,
 // a 1280x720 PNG the game rendered (scripts/screenshots), named by the project's homepage plus
 // its path in the tree.
+#include "support/read_file.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,19 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace hw::game {
 namespace {
-
-std::string readText(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 uint32_t bigEndian(const std::array<unsigned char, 24>& b, size_t at) {
   return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
@@ -29,7 +23,7 @@ uint32_t bigEndian(const std::array<unsigned char, 24>& b, size_t at) {
 
 TEST(PackagingScreenshots, EveryListedPictureIsAGameRenderedPngInTheTree) {
   const std::filesystem::path packaging = std::filesystem::path(HW_SOURCE_CONTENT_DIR).parent_path() / "packaging";
-  const std::string xml = readText(packaging / "com.quillmoor.hornwild.metainfo.xml");
+  const std::string xml = testing::readFile(packaging / "com.quillmoor.hornwild.metainfo.xml");
   const std::regex homepage(R"re(<url type="homepage">([^<]+)</url>)re");
   std::smatch home;
   ASSERT_TRUE(std::regex_search(xml, home, homepage));
