@@ -27,8 +27,10 @@ bool NavAgent::setDestination(const math::Vec3& point) {
   const math::Vec3 before = destination_;
   destination_ = point;
   if (inCrowd() && !stopped_ && !service_->requestTarget(*this)) {
-    log::warn("NavAgent on '{}': no walkable area of its mask near {:.2f}, {:.2f}, {:.2f}; destination ignored",
-              object().path(), point.x, point.y, point.z);
+    if (!quiet_)
+      log::warn("NavAgent on '{}': no walkable area of its mask near {:.2f}, {:.2f}, {:.2f}; destination ignored{}",
+                object().path(), point.x, point.y, point.z, kQuietNote);
+    quiet_ = true;
     destination_ = before;
     return false;
   }

@@ -78,6 +78,7 @@ class NavAgent : public scene::Behaviour {
 
   static constexpr float kArrivalSlack = 1e-3f;       // metres, straight-line walking
   static constexpr float kCrowdArrivalSlack = 0.05f;  // metres; a crowd agent slows as it nears the end
+  static constexpr const char* kQuietNote = " (not logged again for this agent until it finds a way)";
 
   void faceAlong(const math::Vec3& velocity, float dt);
   bool inCrowd() const { return crowd_ >= 0; }
@@ -86,6 +87,9 @@ class NavAgent : public scene::Behaviour {
   bool hasPath_ = false;
   bool pathPending_ = false;
   bool stopped_ = false;
+  // Warned that a destination or path failed: a person off its area asks again every frame, so
+  // the warning is not repeated until it finds a way.
+  bool quiet_ = false;
 
   // Crowd state, kept by NavMeshService.
   NavMeshService* service_ = nullptr;

@@ -703,9 +703,13 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
       (ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_FAILED || ts == DT_CROWDAGENT_TARGET_NONE)) {
     agent.pathPending_ = false;
     if (ts == DT_CROWDAGENT_TARGET_FAILED) {
-      log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}", agent.object().path(), agent.destination_.x,
-                agent.destination_.y, agent.destination_.z);
+      if (!agent.quiet_)
+        log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}{}", agent.object().path(), agent.destination_.x,
+                  agent.destination_.y, agent.destination_.z, NavAgent::kQuietNote);
+      agent.quiet_ = true;
       agent.hasPath_ = false;
+    } else if (ts == DT_CROWDAGENT_TARGET_VALID) {
+      agent.quiet_ = false;
     }
   }
   agent.velocity_ = vec(ag->nvel);
@@ -750,9 +754,13 @@ void NavMeshService::walkAlone(NavAgent& agent, float dt) {
   if (agent.pathPending_) {
     agent.pathPending_ = false;
     if (agent.hasPath_ && agent.walk_.empty() && !agent.arrived_ && !agent.stopped_) {
-      log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}", agent.object().path(), agent.destination_.x,
-                agent.destination_.y, agent.destination_.z);
+      if (!agent.quiet_)
+        log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}{}", agent.object().path(), agent.destination_.x,
+                  agent.destination_.y, agent.destination_.z, NavAgent::kQuietNote);
+      agent.quiet_ = true;
       agent.hasPath_ = false;
+    } else if (!agent.walk_.empty()) {
+      agent.quiet_ = false;
     }
   }
   scene::SceneObject& o = agent.object();

@@ -343,6 +343,30 @@ TEST_F(NavMeshTest, DestinationOffTheMaskIsRefused) {
   EXPECT_TRUE(a.setDestination({0, 0, 0}));
 }
 
+// A person off its area asks for a destination every frame: one warning, not one a frame, until
+// it finds a way again.
+TEST_F(NavMeshTest, RefusedDestinationsAreWarnedOnceUntilAWayIsFound) {
+  street();
+  ASSERT_TRUE(nav().build(rt()));
+  NavAgent& a = agent({-6, kKerb, -8});
+  auto warnings = [] {
+    size_t n = 0;
+    for (const std::string& line : log::capturedLines()) n += line.find("no walkable area of its mask") != std::string::npos;
+    return n;
+  };
+  log::clearCaptured();
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_FALSE(a.setDestination({0, 0, 0}));
+    frames(1);
+  }
+  EXPECT_EQ(warnings(), 1u);
+  ASSERT_TRUE(a.setDestination({6, kKerb, -8}));
+  frames(5);
+  ASSERT_TRUE(a.hasPath());
+  EXPECT_FALSE(a.setDestination({0, 0, 0}));
+  EXPECT_EQ(warnings(), 2u);
+}
+
 TEST_F(NavMeshTest, TwoAgentsWalkingAtEachOtherPassWithoutTouching) {
   street();
   ASSERT_TRUE(nav().build(rt()));
