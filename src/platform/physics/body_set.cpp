@@ -554,7 +554,12 @@ void BodySet::sync(uint64_t writes, scene::SceneRuntime& runtime) {
     Tracked& t = tracked_[i];
     const Node& own = nodes_[t.node];
     bool move = own.dirty;
-    for (int a = own.parentNode; a >= 0 && !move; a = nodes_[a].parentNode) move = nodes_[a].dirty || nodes_[a].pulled;
+    // A body the step moved is where Bullet has it, whatever its parents' pulls did to its local
+    // values; pushing it back would only round its pose and wake it every step (a ragdoll would
+    // never sleep). Only a parent moved by code carries it.
+    const bool pulledBody = t.body && own.pulled;
+    for (int a = own.parentNode; a >= 0 && !move; a = nodes_[a].parentNode)
+      move = nodes_[a].dirty || (nodes_[a].pulled && !pulledBody);
     if (!move && !t.held) continue;
     if (t.body && t.body->rarePush_ && t.body->kinematic_ &&
         (steps_ + static_cast<uint64_t>(t.body->pushPhase_)) % PhysicsBody::kRarePushInterval != 0) {

@@ -232,5 +232,40 @@ TEST_F(PhysicsFixture, JointsFromASceneFileHoldAfterLoad) {
   EXPECT_LT(glm::distance(hips->position(), math::Vec3(0, 5, 0)), 0.05f);
 }
 
+// A body hangs below another in the scene and both fall: the parent's pull moves the child's
+// object, which must not push the child back to Bullet (rounded, and woken) every step, or a
+// ragdoll lying still never sleeps. Away from the origin the rounding is largest.
+TEST_F(PhysicsFixture, ANestedChainAtRestFallsAsleep) {
+  std::string text = R"({"objects": [
+    {"name": "Floor", "position": [37, -0.5, -43], "components": [{"type": "BoxShape", "size": [20, 1, 20]}]},
+    {"name": "Hips", "position": [37, 0.6, -43], "rotation": [0, 0, 80], "components": [
+      {"type": "PhysicsBody", "mass": 3},
+      {"type": "CapsuleShape", "radius": 0.16, "height": 0.4}],
+     "children": [
+      {"name": "Spine", "position": [0, 0.4, 0], "components": [
+        {"type": "PhysicsBody", "mass": 3},
+        {"type": "CapsuleShape", "radius": 0.15, "height": 0.4},
+        {"type": "BallJoint", "connectedBody": "Hips", "anchor": [0, -0.2, 0]}],
+       "children": [
+        {"name": "Head", "position": [0, 0.4, 0], "components": [
+          {"type": "PhysicsBody", "mass": 1},
+          {"type": "SphereShape", "radius": 0.12},
+          {"type": "BallJoint", "connectedBody": "Hips/Spine", "anchor": [0, -0.2, 0]}]}]}]}
+  ]})";
+  ASSERT_TRUE(rt_.loadSceneFromText(text, "chain.json", "Chain")) << rt_.lastLoadError();
+  std::vector<PhysicsBody*> chain;
+  for (const char* name : {"Hips", "Hips/Spine", "Hips/Spine/Head"}) {
+    scene::SceneObject* o = rt_.findByName(name);
+    ASSERT_TRUE(o) << name;
+    chain.push_back(o->component<PhysicsBody>());
+  }
+  steps(750);  // 15 s: it has lain still for most of them
+  for (PhysicsBody* b : chain) {
+    EXPECT_TRUE(b->isSleeping()) << b->object().name() << " moves at " << glm::length(b->velocity()) << " m/s, "
+                                 << glm::length(b->angularVelocity()) << " rad/s";
+    EXPECT_LT(b->object().position().y, 0.6f);  // lying on the floor
+  }
+}
+
 }  // namespace
 }  // namespace hw::physics::testing
