@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "city/ai_character_control.h"
 #include "city/traffic_spawner.h"
+#include "city/walk_area.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_runtime.h"
 
@@ -25,6 +26,7 @@ namespace hw::bench {
 
 inline constexpr int kCars = 40;
 inline constexpr int kBikes = 20;
+inline constexpr float kPavementSearch = 20.0f;  // metres around a person's point of the circle
 
 /// A headless game in the play scene with a settings folder of its own, removed afterwards.
 class PlayScene {
@@ -77,12 +79,17 @@ void measureFrames(benchmark::State& state, scene::SceneRuntime& rt, Between bet
 inline void fillCity(scene::SceneRuntime& rt, size_t people) {
   std::vector<city::AICharacterControl*> walkers = rt.findComponents<city::AICharacterControl>();
   const size_t scenePeople = walkers.size();
+  const city::WalkArea* area = rt.findComponent<city::WalkArea>();
   size_t count = scenePeople;
   for (size_t i = 0; count < people && scenePeople > 0; ++i, ++count) {
     const scene::SceneObject& source = walkers[i % scenePeople]->object();
     const float a = static_cast<float>(i) * 2.399f;  // spread over the city
-    const math::Vec3 at(std::sin(a) * (20.0f + static_cast<float>(i % 50)), 0.15f,
-                        std::cos(a) * (20.0f + static_cast<float>(i % 50)));
+    math::Vec3 at(std::sin(a) * (20.0f + static_cast<float>(i % 50)), 0.15f,
+                  std::cos(a) * (20.0f + static_cast<float>(i % 50)));
+    // On the nearest pavement, where people walk: a point of the circle may lie in the road or a
+    // building, where a person would stand for good (and be run over).
+    if (area)
+      if (auto onPavement = area->samplePosition(at, kPavementSearch, city::WalkArea::kSidewalk)) at = *onPavement;
     rt.spawn(source, at, source.rotation());
   }
   if (auto* spawner = rt.findComponent<city::TrafficSpawner>()) {
