@@ -22,9 +22,7 @@ physics::HitRecord rayCastPast(const physics::PhysicsWorld* world, const scene::
                                const math::Vec3& origin, const math::Vec3& direction, float maxDistance,
                                const scene::SceneObject* alsoPast) {
   if (!world) return {};
-  for (const physics::HitRecord& h : world->rayCastAll(origin, direction, maxDistance))
-    if (!partOf(h, self, alsoPast)) return h;
-  return {};
+  return world->rayCastPast(origin, direction, maxDistance, {&self, alsoPast});
 }
 
 physics::HitRecord sphereCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,

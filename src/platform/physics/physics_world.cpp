@@ -101,6 +101,18 @@ HitRecord PhysicsWorld::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
   return queries_->sphereCast(origin, radius, direction, maxDistance);
 }
 
+HitRecord PhysicsWorld::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance, const CastPast& past) const {
+  if (autoSync_) syncTransforms();
+  return queries_->rayCastPast(origin, direction, maxDistance, past);
+}
+
+HitRecord PhysicsWorld::sphereCastPast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
+                                       const CastPast& past) const {
+  if (!(radius > 0.0f)) return rayCastPast(origin, direction, maxDistance, past);
+  if (autoSync_) syncTransforms();
+  return queries_->sphereCastPast(origin, radius, direction, maxDistance, past);
+}
+
 std::vector<CollisionShape*> PhysicsWorld::overlapSphere(math::Vec3 centre, float radius) const {
   if (autoSync_) syncTransforms();
   return queries_->overlapSphere(centre, radius);

@@ -17,6 +17,7 @@
 class btDiscreteDynamicsWorld;
 
 namespace hw::scene {
+class SceneObject;
 class SceneRuntime;
 }
 
@@ -29,6 +30,14 @@ class ContactTracker;
 class Joint;
 class PhysicsBody;
 class WorldQueries;
+
+/// The colliders a cast looks past: those on either object or anywhere under it (a body's own
+/// probes start inside its own colliders).
+struct CastPast {
+  const scene::SceneObject* first = nullptr;
+  const scene::SceneObject* second = nullptr;
+  bool covers(const CollisionShape& collider) const;
+};
 
 class PhysicsWorld : public scene::Service {
  public:
@@ -45,6 +54,12 @@ class PhysicsWorld : public scene::Service {
   HitRecord lineCast(math::Vec3 from, math::Vec3 to) const;
   /// Sweeps a sphere; colliders it already overlaps at the origin are not reported.
   HitRecord sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const;
+  /// The nearest hit whose collider `past` does not cover: the first of rayCastAll's hits it
+  /// lets through, found without gathering and sorting the rest.
+  HitRecord rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance, const CastPast& past) const;
+  /// The nearest hit of a swept sphere whose collider `past` does not cover.
+  HitRecord sphereCastPast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
+                           const CastPast& past) const;
   /// Solid colliders touching or inside the sphere, each once, in world order.
   std::vector<CollisionShape*> overlapSphere(math::Vec3 centre, float radius) const;
 

@@ -5,6 +5,7 @@
 #include "platform/physics/bullet_world.h"
 #include "platform/physics/collision_shape.h"
 #include "platform/physics/physics_body.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/scene_object.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -137,12 +138,54 @@ struct AllRay : btCollisionWorld::RayResultCallback {
   }
 };
 
+// The collider a hit names: a baked box by its triangle, any other by its body's child index.
+CollisionShape* colliderOfHit(const btCollisionObject* object, int childIndex) {
+  if (object && object->getUserIndex() == kBakeTag) return static_cast<const StaticBake*>(object->getUserPointer())->colliderOf(childIndex);
+  return BodySet::shapeAt(object, childIndex);
+}
+
+// The nearest hit `past` lets through. Bullet offers a hit only when it is nearer than the best
+// so far, so among hits at the same distance the first offered stays, as in rayCastAll's stable
+// sort; hits looked past leave the best as it was.
+struct PastRay : btCollisionWorld::RayResultCallback {
+  explicit PastRay(const CastPast& p) : past(p) {}
+  const CastPast& past;
+  int skip = -1;
+  int childIndex = -1;
+  btVector3 normal{0, 0, 0};
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return wanted(proxy, skip); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const CollisionShape* collider = colliderOfHit(r.m_collisionObject, child);
+    if (!collider || past.covers(*collider) || !(r.m_hitFraction < m_closestHitFraction)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    childIndex = child;
+    normal = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return m_closestHitFraction;
+  }
+};
+
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
   using ClosestConvexResultCallback::ClosestConvexResultCallback;
   int childIndex = -1;
   bool needsCollision(btBroadphaseProxy* proxy) const override { return solidProxy(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+struct PastSweep : btCollisionWorld::ClosestConvexResultCallback {
+  PastSweep(const btVector3& a, const btVector3& b, const CastPast& p) : ClosestConvexResultCallback(a, b), past(p) {}
+  const CastPast& past;
+  int childIndex = -1;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return solidProxy(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const CollisionShape* collider = BodySet::shapeAt(r.m_hitCollisionObject, child);
+    if (!collider || past.covers(*collider)) return m_closestHitFraction;
+    childIndex = child;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
 };
@@ -192,8 +235,7 @@ const StaticBake* WorldQueries::readyBake() const {
 }
 
 CollisionShape* WorldQueries::colliderAt(const btCollisionObject* object, int childIndex) const {
-  if (object && object->getUserIndex() == kBakeTag) return static_cast<const StaticBake*>(object->getUserPointer())->colliderOf(childIndex);
-  return BodySet::shapeAt(object, childIndex);
+  return colliderOfHit(object, childIndex);
 }
 
 HitRecord WorldQueries::makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const {
@@ -315,6 +357,51 @@ HitRecord WorldQueries::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
   if (!cb.hasHit()) return {};
   return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
                  cb.m_closestHitFraction * reach);
+}
+
+HitRecord WorldQueries::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance, const CastPast& past) const {
+  float len = glm::length(direction);
+  if (!finite(origin) || !finite(direction) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  float reach = std::min(maxDistance, kFarRay);
+  math::Vec3 d = direction / len;
+  btVector3 from = toBt(origin), to = toBt(origin + d * reach);
+  PastRay baked(past);
+  PastRay rest(past);
+  if (const StaticBake* bake = readyBake()) {
+    bake->rayTest(from, to, baked);
+    rest.skip = bakeMark_;
+  }
+  // Along the whole ray, so the fractions are those rayCastAll compares; a baked box wins a tie.
+  bullet_.world.rayTest(from, to, rest);
+  const PastRay* best = baked.hasHit() && !(rest.hasHit() && rest.m_closestHitFraction < baked.m_closestHitFraction) ? &baked
+                        : rest.hasHit()                                                                                 ? &rest
+                                                                                                                        : nullptr;
+  if (!best) return {};
+  const float f = best->m_closestHitFraction;
+  return makeHit(colliderAt(best->m_collisionObject, best->childIndex), origin + d * (f * reach), fromBt(best->normal), f * reach);
+}
+
+HitRecord WorldQueries::sphereCastPast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
+                                       const CastPast& past) const {
+  float len = glm::length(direction);
+  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  staticsResting();
+  float reach = std::min(maxDistance, kFarRay);
+  math::Vec3 end = origin + direction * (reach / len);
+  btSphereShape sphere(radius);
+  btTransform a(btQuaternion::getIdentity(), toBt(origin)), b(btQuaternion::getIdentity(), toBt(end));
+  PastSweep cb(a.getOrigin(), b.getOrigin(), past);
+  bullet_.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
+  if (!cb.hasHit()) return {};
+  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+                 cb.m_closestHitFraction * reach);
+}
+
+bool CastPast::covers(const CollisionShape& collider) const {
+  const scene::SceneObject& o = collider.object();
+  for (const scene::SceneObject* root : {first, second})
+    if (root && (&o == root || o.isDescendantOf(root))) return true;
+  return false;
 }
 
 std::vector<CollisionShape*> WorldQueries::overlapSphere(math::Vec3 centre, float radius) const {

@@ -17,6 +17,7 @@ namespace hw::physics {
 struct BulletWorld;
 class BodySet;
 class CollisionShape;
+struct CastPast;
 
 class WorldQueries {
  public:
@@ -26,6 +27,9 @@ class WorldQueries {
   HitRecord rayCast(math::Vec3 origin, math::Vec3 direction, float maxDistance) const;
   std::vector<HitRecord> rayCastAll(math::Vec3 origin, math::Vec3 direction, float maxDistance) const;
   HitRecord sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const;
+  HitRecord rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance, const CastPast& past) const;
+  HitRecord sphereCastPast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
+                           const CastPast& past) const;
   std::vector<CollisionShape*> overlapSphere(math::Vec3 centre, float radius) const;
 
   /// What a wheel stands on: the nearest collider with contact response along from -> to, other

@@ -130,6 +130,62 @@ TEST_F(PhysicsFixture, RayCastAllListsEveryHitNearestFirst) {
   EXPECT_EQ(world().rayCastAll({0, 0, 0}, {0, 0, 1}, 4).size(), 1u);
 }
 
+// A body's own probe starts inside its colliders: the casts past it find the first collider
+// beyond, baked or not, the ray exactly as the first of rayCastAll's hits it lets through.
+TEST_F(PhysicsFixture, CastsPastABodyFindTheFirstColliderBeyondIt) {
+  scene::SceneObject& goat = rt_.createObject("Goat");
+  goat.addComponent<PhysicsBody>().setUseGravity(false);
+  goat.addComponent<BoxShape>();
+  scene::SceneObject& head = rt_.createObject("Head", &goat);
+  head.setLocalPosition({0, 0, 1.5f});
+  head.addComponent<BoxShape>();       // near face at z = 1
+  staticBox("Rider", {0, 0, 3});       // z = 2.5, static: in the bake
+  dynamicBox("Crate", {0, 0, 4.5f});   // z = 4
+  staticBox("Wall", {0, 0, 6});        // z = 5.5
+  body(*rt_.findByName("Crate")).setUseGravity(false);
+  steps(2);
+  scene::SceneObject* rider = rt_.findByName("Rider");
+  struct Case {
+    const char* what;
+    CastPast past;
+    const char* first;
+    float distance;
+  };
+  const Case cases[] = {
+      {"nothing looked past", {}, "Goat", 1.0f},
+      {"the goat", {&goat, nullptr}, "Rider", 2.5f},
+      {"the goat and its rider", {&goat, rider}, "Crate", 4.0f},
+      {"the rider alone", {rider, nullptr}, "Goat", 1.0f},
+  };
+  for (bool baked : {true, false}) {
+    world().setStaticBake(baked);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (baked ? ", baked" : ", unbaked"));
+      HitRecord ray = world().rayCastPast({0, 0, 0}, {0, 0, 2}, 100, c.past);
+      ASSERT_TRUE(ray.hit());
+      EXPECT_EQ(ray.object()->name(), c.first);
+      EXPECT_NEAR(ray.distance, c.distance, 1e-3f);
+      HitRecord expected;
+      for (const HitRecord& h : world().rayCastAll({0, 0, 0}, {0, 0, 2}, 100))
+        if (!c.past.covers(*h.collider)) {
+          expected = h;
+          break;
+        }
+      EXPECT_EQ(ray.collider, expected.collider);
+      EXPECT_EQ(ray.distance, expected.distance);
+      EXPECT_EQ(ray.point, expected.point);
+      EXPECT_EQ(ray.normal, expected.normal);
+
+      HitRecord sweep = world().sphereCastPast({0, 0, 0}, 0.25f, {0, 0, 1}, 100, c.past);
+      ASSERT_TRUE(sweep.hit());
+      EXPECT_EQ(sweep.object()->name(), c.first);
+      EXPECT_NEAR(sweep.distance, c.distance - 0.25f, 0.02f);
+    }
+    EXPECT_FALSE(world().rayCastPast({0, 0, 0}, {0, 0, 1}, 3.5f, {&goat, rider}).hit());
+    EXPECT_FALSE(world().sphereCastPast({0, 0, 0}, 0.25f, {0, 0, 1}, 3.5f, {&goat, rider}).hit());
+  }
+}
+
 TEST_F(PhysicsFixture, LineAndSphereCastsAndOverlapsMeasureFromTheirShapes) {
   staticBox("Wall", {0, 0, 10}, {2, 2, 2});
   HitRecord line = world().lineCast({0, 0, 0}, {0, 0, 9.5f});
