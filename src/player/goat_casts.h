@@ -12,8 +12,7 @@ physics::HitRecord rayCastPast(const physics::PhysicsWorld* world, const scene::
                                const math::Vec3& origin, const math::Vec3& direction, float maxDistance,
                                const scene::SceneObject* alsoPast = nullptr);
 
-/// The first hit of a swept sphere that is not part of `self`'s tree. When the sweep meets the
-/// goat first, a bundle of rays along the sweep (its centre and a ring at its radius) stands in.
+/// The first hit of a swept sphere that is not part of `self`'s tree, nor of `alsoPast`'s.
 physics::HitRecord sphereCastPast(const physics::PhysicsWorld* world, const scene::SceneObject& self,
                                   const math::Vec3& origin, float radius, const math::Vec3& direction,
                                   float maxDistance, const scene::SceneObject* alsoPast = nullptr);
