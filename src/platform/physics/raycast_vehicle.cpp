@@ -24,9 +24,28 @@ class WheelRays : public btVehicleRaycaster {
  public:
   WheelRays(const PhysicsWorld& world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
 
+  // The colliders near this step's wheel rays, one walk of the broadphase for all of them.
+  void gather(const btRaycastVehicle& vehicle) {
+    const btTransform& chassis = vehicle.getChassisWorldTransform();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < vehicle.getNumWheels(); ++i) {
+      const btWheelInfo& w = vehicle.getWheelInfo(i);
+      const btVector3 from = chassis(w.m_chassisConnectionPointCS);
+      const btVector3 to = from + (chassis.getBasis() * w.m_wheelDirectionCS) * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo.setMin(from);
+      lo.setMin(to);
+      hi.setMax(from);
+      hi.setMax(to);
+    }
+    // A little room: a ray worked out in other arithmetic than this still falls inside.
+    const btVector3 slack(kGatherSlack, kGatherSlack, kGatherSlack);
+    world_.queries().gatherNearby(lo - slack, hi + slack, chassis_, nearby_);
+  }
+  void forget() { nearby_.ready = false; }
+
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     WorldQueries::ContactRayHit hit;
-    if (!world_.queries().nearestContact(from, to, chassis_, hit)) return nullptr;
+    if (!world_.queries().nearestContact(from, to, chassis_, hit, &nearby_)) return nullptr;
     result.m_hitPointInWorld = hit.point;
     result.m_hitNormalInWorld = hit.normal.normalized();
     result.m_distFraction = hit.fraction;
@@ -34,8 +53,10 @@ class WheelRays : public btVehicleRaycaster {
   }
 
  private:
+  static constexpr float kGatherSlack = 0.01f;  // metres
   const PhysicsWorld& world_;
   const btCollisionObject* chassis_;
+  WorldQueries::Nearby nearby_;
 };
 
 }  // namespace
@@ -135,7 +156,10 @@ void RaycastVehicle::physicsStep() {
     vehicle_->setBrake(impulse, i);
     vehicle_->setSteeringValue(i < steeredWheels ? glm::radians(steering_) : 0.0f, i);
   }
+  auto* rays = static_cast<WheelRays*>(raycaster_.get());
+  rays->gather(*vehicle_);
   vehicle_->updateVehicle(deltaTime());
+  rays->forget();
 }
 
 float RaycastVehicle::forwardSpeed() const {

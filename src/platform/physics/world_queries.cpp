@@ -288,15 +288,37 @@ HitRecord WorldQueries::rayCast(math::Vec3 origin, math::Vec3 direction, float m
   return makeHit(colliderAt(hitObject, hitChild), fromBt(point), fromBt(normal), fraction * reach);
 }
 
+bool WorldQueries::bakeFresh() const { return bakeEnabled_ && bakedRevision_ == bodies_.staticRevision(); }
+
+void WorldQueries::gatherNearby(const btVector3& min, const btVector3& max, const btCollisionObject* skip, Nearby& out) const {
+  struct Gather : btBroadphaseAabbCallback {
+    Nearby* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o != out->skip && o->hasContactResponse() && (out->bakeMark < 0 || o->getUserIndex2() != out->bakeMark))
+        out->objects.push_back(o);
+      return true;
+    }
+  } gather;
+  out.objects.clear();
+  out.min = min;
+  out.max = max;
+  out.skip = skip;
+  out.bakeMark = bakeFresh() ? bakeMark_ : -1;
+  gather.out = &out;
+  bullet_.world.getBroadphase()->aabbTest(min, max, gather);
+  out.ready = true;
+}
+
 bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
-                                  ContactRayHit& hit) const {
+                                  ContactRayHit& hit, const Nearby* nearby) const {
   hit = ContactRayHit{};
   ContactRay nearest(from, to, skip, -1);
   // The bake only as it stands: a cast from inside a step never rebuilds it or the broadphase
   // tree, so the step's pairs come in the same order as without it. Its grid picks the boxes
   // near the ray; each the broadphase would reach is cast exactly (castBox), and the world is
   // cast with the baked boxes left out.
-  if (bakeEnabled_ && bakedRevision_ == bodies_.staticRevision()) {
+  if (bakeFresh()) {
     const btVector3 margin(kBoxPickMargin, kBoxPickMargin, kBoxPickMargin);
     btVector3 lo = from, hi = from;
     lo.setMin(to);
@@ -308,7 +330,25 @@ bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, co
         castBox(from, to, *box, *static_cast<const btBoxShape*>(box->getCollisionShape()), nearest);
     nearest.skipMark_ = bakeMark_;
   }
-  bullet_.world.rayTest(from, to, nearest);
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  const bool gathered = nearby && nearby->ready && nearby->skip == skip && nearby->bakeMark == nearest.skipMark_ &&
+                        lo.x() >= nearby->min.x() && lo.y() >= nearby->min.y() && lo.z() >= nearby->min.z() &&
+                        hi.x() <= nearby->max.x() && hi.y() <= nearby->max.y() && hi.z() <= nearby->max.z();
+  if (gathered) {
+    // What Bullet's own walk does at each leaf it reaches, in the same order: every leaf the ray
+    // reaches meets the ray's box, so it is among those gathered.
+    const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    for (const btCollisionObject* o : nearby->objects) {
+      if (nearest.m_closestHitFraction == 0.0f) break;
+      if (!seenByBroadphase(*o, from, to, nearest)) continue;
+      auto* object = const_cast<btCollisionObject*>(o);
+      btCollisionWorld::rayTestSingle(a, b, object, object->getCollisionShape(), object->getWorldTransform(), nearest);
+    }
+  } else {
+    bullet_.world.rayTest(from, to, nearest);
+  }
   if (!nearest.hasHit()) return false;
   hit = {nearest.m_collisionObject, nearest.m_hitPointWorld, nearest.m_hitNormalWorld, nearest.m_closestHitFraction};
   return true;

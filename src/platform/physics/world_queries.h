@@ -41,7 +41,23 @@ class WorldQueries {
     btVector3 normal{0, 1, 0};
     float fraction = 1.0f;
   };
-  bool nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip, ContactRayHit& hit) const;
+  bool nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip, ContactRayHit& hit) const {
+    return nearestContact(from, to, skip, hit, nullptr);
+  }
+  /// The colliders other than the baked boxes and `skip` whose broadphase leaves meet a box, in
+  /// the order a cast through the world walks them: one walk of the tree for a vehicle's wheels,
+  /// whose rays inside the box then test these alone. Good while nothing moves in the world.
+  struct Nearby {
+    std::vector<const btCollisionObject*> objects;
+    btVector3 min{0, 0, 0}, max{0, 0, 0};
+    const btCollisionObject* skip = nullptr;
+    int bakeMark = -1;  // the bake whose boxes were left out; -1: none was
+    bool ready = false;
+  };
+  void gatherNearby(const btVector3& min, const btVector3& max, const btCollisionObject* skip, Nearby& out) const;
+  /// nearestContact with the colliders gathered for the ray's box, when they cover the ray.
+  bool nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip, ContactRayHit& hit,
+                      const Nearby* nearby) const;
 
   void setBakeEnabled(bool on) { bakeEnabled_ = on; }
   bool bakeEnabled() const { return bakeEnabled_; }
@@ -56,6 +72,8 @@ class WorldQueries {
   const StaticBake* readyBake() const;
   /// True when no static collider changed since the last step; then settles the broadphase tree.
   bool staticsResting() const;
+  /// The bake stands as the static colliders do (the wheels' casts never rebuild it).
+  bool bakeFresh() const;
   CollisionShape* colliderAt(const btCollisionObject* object, int childIndex) const;
   HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
 

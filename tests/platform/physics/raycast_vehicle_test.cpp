@@ -211,6 +211,61 @@ TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
   }
 }
 
+// A vehicle's wheel rays test the colliders one walk of the broadphase gathered near them: the
+// same hit as walking the world for each ray, whatever lies there (bodies that move, sleep or
+// are kinematic, a static box moved by code, the baked ground), and a ray outside the gathered
+// box walks the world itself.
+TEST_F(RaycastVehicleTest, WheelRaysThroughGatheredCollidersFindWhatTheirOwnWalkFinds) {
+  auto place = [&](const char* name, math::Vec3 at, bool body, bool kinematic, math::Vec3 size) -> SceneObject& {
+    SceneObject& o = rt().createObject(name);
+    o.setPosition(at);
+    if (body) {
+      PhysicsBody& b = o.addComponent<PhysicsBody>();
+      b.setKinematic(kinematic);
+      b.setUseGravity(false);
+    }
+    o.addComponent<BoxShape>().size = size;
+    o.component<BoxShape>()->refresh();
+    return o;
+  };
+  place("Crate", {0.5f, 0.3f, 0.5f}, true, false, {0.6f, 0.6f, 0.6f});
+  place("Walker", {-0.6f, 0.15f, 1.2f}, true, true, {0.5f, 0.5f, 0.5f});
+  place("Pallet", {1.2f, 0.1f, -1.0f}, true, false, {1.0f, 0.2f, 1.5f});
+  SceneObject& kerb = place("Kerb", {-1.0f, 0.04f, -1.5f}, false, false, {1.0f, 0.08f, 1.0f});
+  RaycastVehicle& v = car({30.0f, 1.0f, 0.0f});
+  frames(5);
+  kerb.setPosition({-1.0f, 0.04f, -0.5f});  // its leaf moved by code once the world had its bounds
+  frames(2);
+  PhysicsWorld& world = *rt().service<PhysicsWorld>();
+  world.rayCast({0, 5, 0}, {0, -1, 0}, 10.0f);  // the bake rebuilt, as the game's casts do
+  const btCollisionObject* chassis = nullptr;
+  for (int i = 0; i < world.bulletWorld().getNumCollisionObjects(); ++i) {
+    const btCollisionObject* o = world.bulletWorld().getCollisionObjectArray()[i];
+    if (o->getUserPointer() == v.object().component<PhysicsBody>()) chassis = o;
+  }
+  ASSERT_NE(chassis, nullptr);
+  WorldQueries::Nearby nearby;
+  world.queries().gatherNearby({-2.0f, -0.3f, -2.5f}, {2.0f, 0.7f, 2.5f}, chassis, nearby);
+  EXPECT_EQ(nearby.objects.size(), 3u);  // the bodies; the baked ground and kerb are left out
+  int gathered = 0, bodies = 0;
+  for (float x = -2.5f; x <= 2.5f; x += 0.05f)
+    for (float z = -3.0f; z <= 3.0f; z += 0.05f) {
+      const btVector3 from(x, 0.6f, z), to(x, -0.2f, z);
+      WorldQueries::ContactRayHit walked, near;
+      const bool found = world.queries().nearestContact(from, to, chassis, walked);
+      ASSERT_EQ(world.queries().nearestContact(from, to, chassis, near, &nearby), found) << x << "," << z;
+      if (std::abs(x) < 2.0f && std::abs(z) < 2.5f) ++gathered;
+      if (!found) continue;
+      EXPECT_EQ(near.object, walked.object) << x << "," << z;
+      EXPECT_EQ(near.fraction, walked.fraction) << x << "," << z;
+      EXPECT_EQ(near.point.y(), walked.point.y()) << x << "," << z;
+      EXPECT_EQ(near.normal.y(), walked.normal.y()) << x << "," << z;
+      bodies += walked.object->getUserPointer() != nullptr && walked.point.y() > 0.01f;
+    }
+  EXPECT_GT(gathered, 5000);
+  EXPECT_GT(bodies, 500);
+}
+
 TEST_F(RaycastVehicleTest, WithoutABodyOrWheelsNothingIsDriven) {
   SceneObject& bare = rt().createObject("Bare");
   auto& a = bare.addComponent<RaycastVehicle>();
