@@ -605,9 +605,10 @@ void NavMeshService::relocate(NavAgent& agent, const math::Vec3& position) {
     joinCrowd(agent, crowd);
     return;
   }
+  // A step within the rejoin distance: the crowd looks for the walls around the agent again
+  // once it is a quarter of its query range from where it last looked, as for its own moves.
   ag->corridor.movePosition(ptr(position), query_.get(), c.raw().getFilter(ag->params.queryFilterType));
   dtVcopy(ag->npos, ag->corridor.getPos());
-  ag->boundary.reset();
   agent.placedAt_ = position;
 }
 
