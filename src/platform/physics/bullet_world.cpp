@@ -4,6 +4,7 @@ namespace hw::physics {
 
 namespace {
 constexpr int kSolverIterations = 6;
+constexpr float kBroadphasePrediction = 0.5f;
 }
 
 BulletWorld::BulletWorld() {
@@ -12,6 +13,10 @@ BulletWorld::BulletWorld() {
   world.getSolverInfo().m_numIterations = kSolverIterations;
   // Static colliders (thousands in a city) sleep; their bounds are updated when code moves them.
   world.setForceUpdateAllAabbs(false);
+  // A moving collider's leaf in the broadphase tree reaches this share of its half size ahead
+  // along its move, so a walker or car refits its leaf (and looks for new pairs) every few steps
+  // instead of every step or two.
+  broadphase.m_prediction = kBroadphasePrediction;
 }
 
 void SteppedWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
