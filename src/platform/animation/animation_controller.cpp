@@ -30,6 +30,7 @@ const char* parameterTypeName(ParameterType t) {
 void AnimationController::ensureBuilt() {
   if (built_) return;
   built_ = true;
+  ++graphBuilds_;
   dataError_.clear();
   graph_.reset();
   if (!controller.empty()) {
@@ -151,6 +152,27 @@ void AnimationController::setFloat(std::string_view name, float value) {
   }
   int i = checkedParameter(name, ParameterType::Float, "setFloat");
   if (i >= 0) values_[i] = value;
+}
+
+int AnimationController::parameterSlot(std::string_view name, ParameterType type) {
+  ensureBuilt();
+  const int i = parameterIndex(name);
+  return i >= 0 && graph_->parameters[static_cast<size_t>(i)].type == type ? i : -1;
+}
+
+void AnimationController::setAt(int slot, float value) {
+  const AnimationParameter& p = graph_->parameters[static_cast<size_t>(slot)];
+  switch (p.type) {
+    case ParameterType::Float:
+      if (!std::isfinite(value)) {
+        setFloat(p.name, value);  // says so, once
+        return;
+      }
+      values_[static_cast<size_t>(slot)] = value;
+      return;
+    case ParameterType::Bool: values_[static_cast<size_t>(slot)] = value != 0.0f ? 1.0f : 0.0f; return;
+    case ParameterType::Trigger: values_[static_cast<size_t>(slot)] = 1.0f; return;
+  }
 }
 
 void AnimationController::setBool(std::string_view name, bool value) {

@@ -70,6 +70,12 @@ class AnimationController : public scene::Behaviour {
   bool getBool(std::string_view name) const;
   bool getTrigger(std::string_view name) const;
   bool hasParameter(std::string_view name) const { return parameterIndex(name) >= 0; }
+  /// For a caller that sets the same parameters every frame: the slot of a parameter of that
+  /// type (-1 when there is none, and then the named setter says why), good while graphBuilds()
+  /// stays the same, and a setter by slot that does what the named one does.
+  int parameterSlot(std::string_view name, ParameterType type);
+  unsigned graphBuilds() const { return graphBuilds_; }
+  void setAt(int slot, float value);
 
   /// Jumps to a state of a layer at a normalised time (0 = its start). Without a time, a layer
   /// already in that state continues it (so playing it every frame plays it through), and any
@@ -181,6 +187,7 @@ class AnimationController : public scene::Behaviour {
   std::shared_ptr<const AnimationGraph> graph_;
   std::string dataError_;
   bool built_ = false;
+  unsigned graphBuilds_ = 0;
   bool enabledBefore_ = false;
   std::vector<float> values_;  // per parameter; bools and triggers 0 or 1
   std::vector<LayerRun> runs_;

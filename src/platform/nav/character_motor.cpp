@@ -19,8 +19,11 @@ namespace {
 template <class T>
 T* firstComponentAt(const scene::SceneObject& o, int& at) {
   const auto& all = o.components();
-  if (at >= 0 && static_cast<size_t>(at) < all.size())
-    if (auto* c = dynamic_cast<T*>(all[static_cast<size_t>(at)].get())) return c;
+  if (at >= 0 && static_cast<size_t>(at) < all.size()) {
+    scene::Component* c = all[static_cast<size_t>(at)].get();
+    if (&c->classInfo() == &scene::classInfoOf<T>()) return static_cast<T*>(c);  // of the class itself
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  }
   for (size_t i = 0; i < all.size(); ++i)
     if (auto* c = dynamic_cast<T*>(all[i].get())) {
       at = static_cast<int>(i);
@@ -64,10 +67,38 @@ void CharacterMotor::move(const math::Vec3& desiredVelocity, bool crouch, bool j
   o.setPosition(next);
 
   if (auto* anim = firstComponentAt<animation::AnimationController>(o, animationAt_)) {
-    anim->setFloat("Forward", forward_);
-    anim->setFloat("Turn", turn_);
-    if (anim->hasParameter("Crouch")) anim->setBool("Crouch", crouch);
-    if (jump && anim->hasParameter("Jump")) anim->setTrigger("Jump");
+    using animation::ParameterType;
+    if (slotsOf_ != anim || slotsBuild_ != anim->graphBuilds()) {
+      forwardSlot_ = anim->parameterSlot("Forward", ParameterType::Float);
+      turnSlot_ = anim->parameterSlot("Turn", ParameterType::Float);
+      crouchSlot_ = anim->parameterSlot("Crouch", ParameterType::Bool);
+      jumpSlot_ = anim->parameterSlot("Jump", ParameterType::Trigger);
+      hasCrouch_ = anim->hasParameter("Crouch");
+      hasJump_ = anim->hasParameter("Jump");
+      slotsOf_ = anim;
+      slotsBuild_ = anim->graphBuilds();
+    }
+    // By slot where the parameter is of its type; by name otherwise, which says what is wrong.
+    if (forwardSlot_ >= 0)
+      anim->setAt(forwardSlot_, forward_);
+    else
+      anim->setFloat("Forward", forward_);
+    if (turnSlot_ >= 0)
+      anim->setAt(turnSlot_, turn_);
+    else
+      anim->setFloat("Turn", turn_);
+    if (hasCrouch_) {
+      if (crouchSlot_ >= 0)
+        anim->setAt(crouchSlot_, crouch ? 1.0f : 0.0f);
+      else
+        anim->setBool("Crouch", crouch);
+    }
+    if (jump && hasJump_) {
+      if (jumpSlot_ >= 0)
+        anim->setAt(jumpSlot_, 1.0f);
+      else
+        anim->setTrigger("Jump");
+    }
   }
 }
 

@@ -36,6 +36,11 @@ class CharacterMotor : public scene::Behaviour {
   // Where the object's agent and animation controller sit in its component list, once found.
   int agentAt_ = -1;
   int animationAt_ = -1;
+  // The animation parameters it sets, looked up once per controller graph.
+  const void* slotsOf_ = nullptr;
+  unsigned slotsBuild_ = 0;
+  int forwardSlot_ = -1, turnSlot_ = -1, crouchSlot_ = -1, jumpSlot_ = -1;
+  bool hasCrouch_ = false, hasJump_ = false;
 };
 
 }  // namespace hw::nav

@@ -5,7 +5,7 @@ namespace hw::physics {
 namespace {
 constexpr int kSolverIterations = 6;
 constexpr float kBroadphasePrediction = 0.5f;
-}
+}  // namespace
 
 BulletWorld::BulletWorld() {
   // Six solver passes, as game engines commonly use: stacks of a few boxes stay up, and a step

@@ -101,7 +101,8 @@ HitRecord PhysicsWorld::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
   return queries_->sphereCast(origin, radius, direction, maxDistance);
 }
 
-HitRecord PhysicsWorld::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance, const CastPast& past) const {
+HitRecord PhysicsWorld::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance,
+                                    const CastPast& past) const {
   if (autoSync_) syncTransforms();
   return queries_->rayCastPast(origin, direction, maxDistance, past);
 }

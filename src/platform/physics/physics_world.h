@@ -19,7 +19,7 @@ class btDiscreteDynamicsWorld;
 namespace hw::scene {
 class SceneObject;
 class SceneRuntime;
-}
+}  // namespace hw::scene
 
 namespace hw::physics {
 

@@ -31,7 +31,8 @@ class WheelRays : public btVehicleRaycaster {
     for (int i = 0; i < vehicle.getNumWheels(); ++i) {
       const btWheelInfo& w = vehicle.getWheelInfo(i);
       const btVector3 from = chassis(w.m_chassisConnectionPointCS);
-      const btVector3 to = from + (chassis.getBasis() * w.m_wheelDirectionCS) * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      const btVector3 to =
+          from + (chassis.getBasis() * w.m_wheelDirectionCS) * (w.getSuspensionRestLength() + w.m_wheelsRadius);
       lo.setMin(from);
       lo.setMin(to);
       hi.setMax(from);

@@ -140,7 +140,8 @@ struct AllRay : btCollisionWorld::RayResultCallback {
 
 // The collider a hit names: a baked box by its triangle, any other by its body's child index.
 CollisionShape* colliderOfHit(const btCollisionObject* object, int childIndex) {
-  if (object && object->getUserIndex() == kBakeTag) return static_cast<const StaticBake*>(object->getUserPointer())->colliderOf(childIndex);
+  if (object && object->getUserIndex() == kBakeTag)
+    return static_cast<const StaticBake*>(object->getUserPointer())->colliderOf(childIndex);
   return BodySet::shapeAt(object, childIndex);
 }
 
@@ -161,7 +162,8 @@ struct PastRay : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     childIndex = child;
-    normal = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal =
+        normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return m_closestHitFraction;
   }
 };
@@ -290,7 +292,8 @@ HitRecord WorldQueries::rayCast(math::Vec3 origin, math::Vec3 direction, float m
 
 bool WorldQueries::bakeFresh() const { return bakeEnabled_ && bakedRevision_ == bodies_.staticRevision(); }
 
-void WorldQueries::gatherNearby(const btVector3& min, const btVector3& max, const btCollisionObject* skip, Nearby& out) const {
+void WorldQueries::gatherNearby(const btVector3& min, const btVector3& max, const btCollisionObject* skip,
+                                Nearby& out) const {
   struct Gather : btBroadphaseAabbCallback {
     Nearby* out;
     bool process(const btBroadphaseProxy* proxy) override {
@@ -399,7 +402,8 @@ HitRecord WorldQueries::sphereCast(math::Vec3 origin, float radius, math::Vec3 d
                  cb.m_closestHitFraction * reach);
 }
 
-HitRecord WorldQueries::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance, const CastPast& past) const {
+HitRecord WorldQueries::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance,
+                                    const CastPast& past) const {
   float len = glm::length(direction);
   if (!finite(origin) || !finite(direction) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
   float reach = std::min(maxDistance, kFarRay);
@@ -413,18 +417,19 @@ HitRecord WorldQueries::rayCastPast(math::Vec3 origin, math::Vec3 direction, flo
   }
   // Along the whole ray, so the fractions are those rayCastAll compares; a baked box wins a tie.
   bullet_.world.rayTest(from, to, rest);
-  const PastRay* best = baked.hasHit() && !(rest.hasHit() && rest.m_closestHitFraction < baked.m_closestHitFraction) ? &baked
-                        : rest.hasHit()                                                                                 ? &rest
-                                                                                                                        : nullptr;
+  const PastRay* best = baked.hasHit() ? &baked : nullptr;
+  if (rest.hasHit() && (!best || rest.m_closestHitFraction < baked.m_closestHitFraction)) best = &rest;
   if (!best) return {};
   const float f = best->m_closestHitFraction;
-  return makeHit(colliderAt(best->m_collisionObject, best->childIndex), origin + d * (f * reach), fromBt(best->normal), f * reach);
+  return makeHit(colliderAt(best->m_collisionObject, best->childIndex), origin + d * (f * reach), fromBt(best->normal),
+                 f * reach);
 }
 
 HitRecord WorldQueries::sphereCastPast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
                                        const CastPast& past) const {
   float len = glm::length(direction);
-  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f))
+    return {};
   staticsResting();
   float reach = std::min(maxDistance, kFarRay);
   math::Vec3 end = origin + direction * (reach / len);
@@ -433,8 +438,8 @@ HitRecord WorldQueries::sphereCastPast(math::Vec3 origin, float radius, math::Ve
   PastSweep cb(a.getOrigin(), b.getOrigin(), past);
   bullet_.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
   if (!cb.hasHit()) return {};
-  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
-                 cb.m_closestHitFraction * reach);
+  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld),
+                 fromBt(cb.m_hitNormalWorld), cb.m_closestHitFraction * reach);
 }
 
 bool CastPast::covers(const CollisionShape& collider) const {

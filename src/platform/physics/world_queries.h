@@ -41,7 +41,8 @@ class WorldQueries {
     btVector3 normal{0, 1, 0};
     float fraction = 1.0f;
   };
-  bool nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip, ContactRayHit& hit) const {
+  bool nearestContact(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
+                      ContactRayHit& hit) const {
     return nearestContact(from, to, skip, hit, nullptr);
   }
   /// The colliders other than the baked boxes and `skip` whose broadphase leaves meet a box, in

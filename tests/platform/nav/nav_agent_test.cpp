@@ -167,6 +167,38 @@ TEST_F(NavTest, MotorTurnsTowardsTheVelocityAndStaysOnTheGround) {
   }
 }
 
+// The motor sets the parameters the controller declares, of their types; one of another type is
+// left alone and said once; a rebuilt controller is looked at again.
+TEST_F(NavTest, MotorSetsTheControllersParametersOfTheirTypes) {
+  using animation::ParameterType;
+  scene::SceneObject& o = rt().createObject("Mover");
+  auto& anim = o.addComponent<animation::AnimationController>();
+  anim.parameters = {{"Forward", ParameterType::Float, 0.0f},
+                     {"Turn", ParameterType::Bool, 0.0f},
+                     {"Crouch", ParameterType::Float, 0.0f},
+                     {"Jump", ParameterType::Trigger, 0.0f}};
+  anim.layers = {{"Base", "", {{"Idle", 1.0f, true, 1.0f}}, {}, {}}};
+  anim.rebuild();
+  auto& m = o.addComponent<CharacterMotor>();
+  rt().clock().deltaTime = 0.02f;
+  log::clearCaptured();
+  for (int i = 0; i < 3; ++i) m.move({2.0f, 0.0f, 1.75f}, true, true);
+  EXPECT_GT(anim.getFloat("Forward"), 0.4f);
+  EXPECT_FALSE(anim.getBool("Turn"));
+  EXPECT_FLOAT_EQ(anim.getFloat("Crouch"), 0.0f);
+  EXPECT_TRUE(anim.getTrigger("Jump"));
+  size_t typeWarnings = 0;
+  for (const std::string& line : log::capturedLines()) typeWarnings += line.find("parameter, not a") != std::string::npos;
+  EXPECT_EQ(typeWarnings, 2u);  // Turn and Crouch, once each
+  anim.parameters[1].type = ParameterType::Float;
+  anim.parameters[2].type = ParameterType::Bool;
+  anim.rebuild();
+  m.move({2.0f, 0.0f, 1.75f}, true, false);
+  EXPECT_NEAR(anim.getFloat("Turn"), m.turnAmount(), 1e-6f);
+  EXPECT_GT(m.turnAmount(), 0.5f);
+  EXPECT_TRUE(anim.getBool("Crouch"));
+}
+
 TEST_F(NavTest, DisabledMotorDoesNotMove) {
   scene::SceneObject& o = rt().createObject("Mover");
   auto& m = o.addComponent<CharacterMotor>();

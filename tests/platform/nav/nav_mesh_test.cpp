@@ -351,7 +351,8 @@ TEST_F(NavMeshTest, RefusedDestinationsAreWarnedOnceUntilAWayIsFound) {
   NavAgent& a = agent({-6, kKerb, -8});
   auto warnings = [] {
     size_t n = 0;
-    for (const std::string& line : log::capturedLines()) n += line.find("no walkable area of its mask") != std::string::npos;
+    for (const std::string& line : log::capturedLines())
+      n += line.find("no walkable area of its mask") != std::string::npos;
     return n;
   };
   log::clearCaptured();

@@ -138,10 +138,10 @@ TEST_F(PhysicsFixture, CastsPastABodyFindTheFirstColliderBeyondIt) {
   goat.addComponent<BoxShape>();
   scene::SceneObject& head = rt_.createObject("Head", &goat);
   head.setLocalPosition({0, 0, 1.5f});
-  head.addComponent<BoxShape>();       // near face at z = 1
-  staticBox("Rider", {0, 0, 3});       // z = 2.5, static: in the bake
-  dynamicBox("Crate", {0, 0, 4.5f});   // z = 4
-  staticBox("Wall", {0, 0, 6});        // z = 5.5
+  head.addComponent<BoxShape>();      // near face at z = 1
+  staticBox("Rider", {0, 0, 3});      // z = 2.5, static: in the bake
+  dynamicBox("Crate", {0, 0, 4.5f});  // z = 4
+  staticBox("Wall", {0, 0, 6});       // z = 5.5
   body(*rt_.findByName("Crate")).setUseGravity(false);
   steps(2);
   scene::SceneObject* rider = rt_.findByName("Rider");
