@@ -190,13 +190,19 @@ TEST_F(NavTest, MotorSetsTheControllersParametersOfTheirTypes) {
   size_t typeWarnings = 0;
   for (const std::string& line : log::capturedLines()) typeWarnings += line.find("parameter, not a") != std::string::npos;
   EXPECT_EQ(typeWarnings, 2u);  // Turn and Crouch, once each
-  anim.parameters[1].type = ParameterType::Float;
-  anim.parameters[2].type = ParameterType::Bool;
+  // Rebuilt with the types right and in another order.
+  anim.parameters = {{"Jump", ParameterType::Trigger, 0.0f},
+                     {"Turn", ParameterType::Float, 0.0f},
+                     {"Crouch", ParameterType::Bool, 0.0f},
+                     {"Forward", ParameterType::Float, 0.0f}};
   anim.rebuild();
   m.move({2.0f, 0.0f, 1.75f}, true, false);
+  EXPECT_NEAR(anim.getFloat("Forward"), m.forwardAmount(), 1e-6f);
+  EXPECT_GT(m.forwardAmount(), 0.4f);
   EXPECT_NEAR(anim.getFloat("Turn"), m.turnAmount(), 1e-6f);
   EXPECT_GT(m.turnAmount(), 0.5f);
   EXPECT_TRUE(anim.getBool("Crouch"));
+  EXPECT_FALSE(anim.getTrigger("Jump"));
 }
 
 TEST_F(NavTest, DisabledMotorDoesNotMove) {
