@@ -387,9 +387,9 @@ void BodySet::rebuildBody(PhysicsBody& b) {
   addBodyToBullet(b);
 }
 
-void BodySet::addBodyToBullet(PhysicsBody& b) {
-  btRigidBody& rb = *b.rigidBody_;
-  int group = btBroadphaseProxy::DefaultFilter, mask = kAllGroups;
+void BodySet::filterOf(const PhysicsBody& b, int& group, int& mask) {
+  group = btBroadphaseProxy::DefaultFilter;
+  mask = kAllGroups;
   if (b.children_.empty()) {
     group = 0;  // moves, touches nothing, never hit by a query
     mask = 0;
@@ -397,7 +397,36 @@ void BodySet::addBodyToBullet(PhysicsBody& b) {
     group = kKinematicGroup;
     mask = kAllGroups ^ kKinematicGroup ^ kStaticGroup;
     mask |= kSensorGroup;
+    if (b.rarePush_) mask &= ~kJointedGroup;
+  } else if (b.joints_ > 0) {
+    group = kJointedGroup;
   }
+}
+
+void BodySet::refilter(PhysicsBody& b) {
+  if (b.world_ != &owner_) return;
+  btBroadphaseProxy* proxy = b.rigidBody_->getBroadphaseHandle();
+  if (!proxy) return;
+  int group = 0, mask = 0;
+  filterOf(b, group, mask);
+  if (proxy->m_collisionFilterGroup == group && proxy->m_collisionFilterMask == mask) return;
+  // Pairs are filtered when they are made: one already there lasts until the two part, and one
+  // the new filter allows is made once either leaf moves. Made anew here, every pair of the body
+  // would come in another order and the whole step's solution with it.
+  proxy->m_collisionFilterGroup = group;
+  proxy->m_collisionFilterMask = mask;
+}
+
+void BodySet::noteJointed(PhysicsBody& b, int change) {
+  const bool before = b.joints_ > 0;
+  b.joints_ += change;
+  if ((b.joints_ > 0) != before) refilter(b);
+}
+
+void BodySet::addBodyToBullet(PhysicsBody& b) {
+  btRigidBody& rb = *b.rigidBody_;
+  int group = 0, mask = 0;
+  filterOf(b, group, mask);
   bullet_.world.addRigidBody(&rb, group, mask);
   rb.setGravity(toBt(b.useGravity_ && !b.kinematic_ ? owner_.gravity() : math::Vec3(0.0f)));  // addRigidBody may reset it
 }
@@ -415,10 +444,17 @@ void BodySet::addJoint(Joint& j) {
   jointsPending_ = true;
 }
 
+void BodySet::dropConstraint(Joint& j) {
+  bullet_.world.removeConstraint(j.constraint_.get());
+  j.constraint_.reset();
+  if (j.bodyA_) noteJointed(*j.bodyA_, -1);
+  if (j.bodyB_) noteJointed(*j.bodyB_, -1);
+  j.bodyA_ = j.bodyB_ = nullptr;
+}
+
 void BodySet::removeJoint(Joint& j) {
   if (j.world_ != &owner_) return;
-  if (j.constraint_) bullet_.world.removeConstraint(j.constraint_.get());
-  j.constraint_.reset();
+  if (j.constraint_) dropConstraint(j);
   j.bodyA_ = j.bodyB_ = nullptr;
   j.world_ = nullptr;
   joints_.erase(std::remove(joints_.begin(), joints_.end(), &j), joints_.end());
@@ -427,9 +463,7 @@ void BodySet::removeJoint(Joint& j) {
 void BodySet::dropJointsOf(PhysicsBody& b) {
   for (Joint* j : joints_) {
     if (!j->constraint_ || (j->bodyA_ != &b && j->bodyB_ != &b)) continue;
-    bullet_.world.removeConstraint(j->constraint_.get());
-    j->constraint_.reset();
-    j->bodyA_ = j->bodyB_ = nullptr;
+    dropConstraint(*j);
     jointsPending_ = true;
   }
 }
@@ -459,6 +493,8 @@ void BodySet::buildPendingJoints() {
     bullet_.world.addConstraint(j->constraint_.get(), true);
     j->bodyA_ = a;
     j->bodyB_ = b;
+    noteJointed(*a, 1);
+    if (b) noteJointed(*b, 1);
     a->rigidBody_->activate(true);
     if (b) b->rigidBody_->activate(true);
   }
@@ -507,6 +543,7 @@ void BodySet::applyTracked(Tracked& t) {
 }
 
 void BodySet::rarePushChanged(PhysicsBody& b) {
+  if (b.kinematic_) refilter(b);
   if (b.rarePush_) {
     b.pushPhase_ = nextPushPhase_;
     nextPushPhase_ = (nextPushPhase_ + 1) % PhysicsBody::kRarePushInterval;

@@ -109,6 +109,12 @@ class BodySet {
   void detachFromBody(CollisionShape& shape);
   void rebuildBody(PhysicsBody& body);
   void addBodyToBullet(PhysicsBody& body);
+  /// The broadphase group and mask the body's settings call for.
+  static void filterOf(const PhysicsBody& body, int& group, int& mask);
+  /// Gives the body's proxy the group and mask its settings call for now.
+  void refilter(PhysicsBody& body);
+  void noteJointed(PhysicsBody& body, int change);
+  void dropConstraint(Joint& joint);  // out of Bullet, its bodies no longer held by it
   void track(CollisionShape* shape, PhysicsBody* body, scene::SceneObject& object);
   void untrack(int& index);
   int acquireNode(scene::SceneObject& object);

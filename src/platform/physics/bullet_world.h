@@ -17,6 +17,8 @@ constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 constexpr int kSensorGroup = btBroadphaseProxy::SensorTrigger;
 constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+// Dynamic bodies held by joints (ragdolls): every mask has the bit but a far walker's.
+constexpr int kJointedGroup = 64;
 
 // Stand-in length for a ray of infinite reach: far beyond any city, short enough for floats.
 constexpr float kFarRay = 1.0e5f;

@@ -52,7 +52,9 @@ class PhysicsBody : public scene::Component {
   void setKinematic(bool on);
   /// For a kinematic body nobody near the camera can see: what code writes to its transform
   /// reaches Bullet (and so contacts and queries) on one physics step in kRarePushInterval, not
-  /// on the next; switched off, it is pushed on the next step or query. Dynamic bodies ignore it.
+  /// on the next; switched off, it is pushed on the next step or query. Meanwhile it passes
+  /// through bodies held by joints (ragdolls), which a crowd far off would otherwise keep
+  /// pushing and awake. Dynamic bodies ignore it.
   void setRarePush(bool on);
   bool rarePush() const { return rarePush_; }
   static constexpr int kRarePushInterval = 4;  // physics steps
@@ -121,6 +123,7 @@ class PhysicsBody : public scene::Component {
   bool rarePush_ = false;
   int pushPhase_ = 0;  // which step of kRarePushInterval pushes it, so rare pushes spread evenly
   int depth_ = 0;  // hierarchy depth: parents are pulled before children
+  int joints_ = 0;  // constraints in the world that hold it (a ragdoll's bones)
 };
 
 }  // namespace hw::physics

@@ -2,6 +2,7 @@
 // and the rarely pushed ones far walkers have.
 
 #include "physics_fixture.h"
+#include "platform/physics/ball_joint.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,53 @@ TEST_F(KinematicPushTest, ARarelyPushedBodyReachesBulletOnceInSoManyStepsAndAtOn
   body(o).setRarePush(true);
   o.setPosition({15, 0.5f, 0});
   EXPECT_TRUE(foundAt(15.0f));
+}
+
+// A walker far off passes through ragdolls (bodies held by joints), which a crowd would otherwise
+// keep pushing and awake; it still pushes every other body, and every walker near pushes both.
+TEST_F(KinematicPushTest, ARarelyPushedBodyPassesThroughJointedBodiesOnly) {
+  staticBox("Ground", {0, -0.5f, 0}, {80, 1, 80});
+  struct Lane {
+    bool rare;
+    bool jointed;
+    bool pushed;
+    scene::SceneObject* walker = nullptr;
+    scene::SceneObject* target = nullptr;
+  };
+  std::vector<Lane> lanes{{false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    Lane& l = lanes[i];
+    const float z = 4.0f * static_cast<float>(i);
+    l.walker = &kinematicBox({-2, 0.5f, z});
+    body(*l.walker).setRarePush(l.rare);
+    l.target = &dynamicBox("Target", {8, 0.5f, z});
+    if (l.jointed) {  // hung from a second body beside the lane, as a ragdoll's bones are
+      scene::SceneObject& torso = dynamicBox("Torso", {8, 0.5f, z + 1.5f});
+      auto& joint = l.target->addComponent<BallJoint>();
+      joint.anchor = {0, 0, 0.75f};
+      joint.connectedBody = torso.component<PhysicsBody>();
+    }
+  }
+  steps(5);
+  for (Lane& l : lanes) l.walker->setPosition({6.5f, 0.5f, l.walker->position().z});
+  for (int i = 0; i < 60; ++i) {
+    for (Lane& l : lanes) l.walker->setPosition(l.walker->position() + math::Vec3(0.05f, 0, 0));
+    steps(1);
+  }
+  for (const Lane& l : lanes) {
+    SCOPED_TRACE(std::string(l.rare ? "far" : "near") + " walker, " + (l.jointed ? "jointed" : "free") + " body");
+    EXPECT_EQ(l.target->position().x > 8.5f, l.pushed) << l.target->position().x;
+  }
+  // Near again, it pushes the ragdoll as any walker does.
+  Lane& far = lanes.back();
+  body(*far.walker).setRarePush(false);
+  far.walker->setPosition({far.target->position().x - 1.5f, 0.5f, far.walker->position().z});
+  const float was = far.target->position().x;
+  for (int i = 0; i < 40; ++i) {
+    far.walker->setPosition(far.walker->position() + math::Vec3(0.05f, 0, 0));
+    steps(1);
+  }
+  EXPECT_GT(far.target->position().x, was + 0.5f);
 }
 
 }  // namespace
