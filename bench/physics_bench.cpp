@@ -168,6 +168,38 @@ void BM_WheelRaysRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelRaysRawBullet)->Unit(benchmark::kMicrosecond);
 
+// A car's four wheel rays at each point (wheels 1.6 m apart, 2.8 m from front to back), each
+// walking the world (0), or after one walk that gathers what lies near all four (1), as a
+// vehicle's step casts them.
+void BM_WheelRaysPerCar(benchmark::State& state) {
+  CityWorld c;
+  c.world->rayCast({0, 50, 0}, {0, -1, 0}, 100.0f);  // the game's casts keep the bake built
+  const bool gathered = state.range(0) != 0;
+  const auto points = wheelRays(c);
+  const btVector3 offsets[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+  physics::WorldQueries::Nearby nearby;
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const auto& [from, to] : points) {
+      if (gathered) {
+        const btVector3 reach(0.8f, 0.0f, 1.4f), slack(0.01f, 0.01f, 0.01f);
+        btVector3 lo = to - reach - slack, hi = from + reach + slack;
+        c.world->queries().gatherNearby(lo, hi, nullptr, nearby);
+      }
+      for (const btVector3& o : offsets) {
+        physics::WorldQueries::ContactRayHit hit;
+        hits += c.world->queries().nearestContact(from + o, to + o, nullptr, hit, gathered ? &nearby : nullptr) ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+      }
+      nearby.ready = false;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size() * 4));
+  state.counters["hits"] = hits;
+}
+BENCHMARK(BM_WheelRaysPerCar)->ArgName("gathered")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_RayCastService(benchmark::State& state) {
   CityWorld c;
   int hits = 0;
