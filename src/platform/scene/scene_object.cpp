@@ -115,55 +115,21 @@ math::Vec3 SceneObject::inverseTransformPoint(const math::Vec3& world) const {
           localScale_.z != 0 ? q.z / localScale_.z : 0.0f};
 }
 
-void SceneObject::forgetWorld() {
-  worldKnown_ = 0;
-  if (!cachedBelow_) return;
-  cachedBelow_ = false;
-  for (SceneObject* c : children_)
-    if (c->worldKnown_ != 0 || c->cachedBelow_) c->forgetWorld();
-}
-
-void SceneObject::noteWorldKept(uint8_t what) const {
-  worldKnown_ |= what;
-  for (SceneObject* p = parent_; p && !p->cachedBelow_; p = p->parent_) p->cachedBelow_ = true;
-}
-
-math::Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition_;
-  if (!(worldKnown_ & kPositionKept)) {
-    worldPosition_ = parent_->transformPoint(localPosition_);
-    noteWorldKept(kPositionKept);
-  }
-  return worldPosition_;
-}
+math::Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
 void SceneObject::setPosition(const math::Vec3& p) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
   noteTransformWrite();
 }
 
-math::Quat SceneObject::rotation() const {
-  if (!parent_) return localRotation_;
-  if (!(worldKnown_ & kRotationKept)) {
-    worldRotation_ = parent_->rotation() * localRotation_;
-    noteWorldKept(kRotationKept);
-  }
-  return worldRotation_;
-}
+math::Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void SceneObject::setRotation(const math::Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
   noteTransformWrite();
 }
 
-math::Vec3 SceneObject::lossyScale() const {
-  if (!parent_) return localScale_;
-  if (!(worldKnown_ & kScaleKept)) {
-    worldScale_ = parent_->lossyScale() * localScale_;
-    noteWorldKept(kScaleKept);
-  }
-  return worldScale_;
-}
+math::Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void SceneObject::lookAt(const math::Vec3& target, const math::Vec3& up) {
   math::Vec3 d = target - position();

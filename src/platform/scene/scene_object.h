@@ -133,11 +133,7 @@ class SceneObject {
   void noteTransformWrite() {
     ++*transformWrites_;
     if (watched_ && !moveListed_) listMove();
-    if (worldKnown_ != 0 || cachedBelow_) forgetWorld();
   }
-  /// Drops the kept world transform here and below (where anything below keeps one).
-  void forgetWorld();
-  void noteWorldKept(uint8_t what) const;
   void listMove();
   void refreshHierarchyActive();
   template <class T, class F>
@@ -162,14 +158,6 @@ class SceneObject {
   math::Vec3 localScale_{1.0f};
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;  // owned by the runtime
-  // The world position, rotation and scale of an object with a parent, worked out when first read
-  // and kept until a write to its transform or an ancestor's: the same arithmetic, done once.
-  static constexpr uint8_t kPositionKept = 1, kRotationKept = 2, kScaleKept = 4;
-  mutable uint8_t worldKnown_ = 0;    // which of them are kept
-  mutable bool cachedBelow_ = false;  // some descendant keeps one (then so does every ancestor's flag)
-  mutable math::Vec3 worldPosition_{0.0f};
-  mutable math::Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  mutable math::Vec3 worldScale_{1.0f};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -286,7 +286,6 @@ void SceneRuntime::destroyTree(SceneObject& object) {
     auto& sib = object.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
     object.parent_ = nullptr;
-    object.forgetWorld();
     ++transformWrites_;
   } else {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
