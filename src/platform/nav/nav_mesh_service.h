@@ -14,7 +14,8 @@
 //          with the time gathered since; between two updates an agent keeps its last velocity;
 //   far    (beyond, or past the budgets)   no crowd: each walks the corners of a path planned when
 //          it got its destination (or entered the band), at its speed, steering around nobody;
-//          past exactBodyDistance its physics body is pushed to Bullet every few steps only.
+//          past exactBodyDistance its physics body is pushed to Bullet every few steps only,
+//          and passes through ragdolls (see PhysicsBody::setRarePush).
 // The bands do not see each other, which is what nobody near the camera can tell. An agent
 // marked alwaysNear, and every agent while there is no camera, is near: a person the game roped,
 // attacks, runs over or lets shoot is, so its every step is exact. Where a far walker is, its
@@ -87,7 +88,8 @@ class NavMeshService : public scene::Service {
   /// beyond, the body is pushed one physics step in PhysicsBody::kRarePushInterval. The game's
   /// queries near the goat (its casts reach a few metres, the rope's aim up to the first thing
   /// on the camera's line, the police's shots and blasts a few tens of metres) see every walker
-  /// within it where it is; one farther off is at most a few steps' walk behind.
+  /// within it where it is; one farther off is at most a few steps' walk behind, and walks
+  /// through the ragdolls lying there instead of pushing them.
   float exactBodyDistance = 40.0f;
 
   void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
