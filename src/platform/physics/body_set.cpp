@@ -455,7 +455,6 @@ void BodySet::dropConstraint(Joint& j) {
 void BodySet::removeJoint(Joint& j) {
   if (j.world_ != &owner_) return;
   if (j.constraint_) dropConstraint(j);
-  j.bodyA_ = j.bodyB_ = nullptr;
   j.world_ = nullptr;
   joints_.erase(std::remove(joints_.begin(), joints_.end(), &j), joints_.end());
 }

@@ -168,25 +168,19 @@ struct PastRay : btCollisionWorld::RayResultCallback {
   }
 };
 
+// The nearest solid collider a sphere sweeps into; with `past`, the nearest that it does not cover.
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-  using ClosestConvexResultCallback::ClosestConvexResultCallback;
-  int childIndex = -1;
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return solidProxy(proxy); }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
-  }
-};
-
-struct PastSweep : btCollisionWorld::ClosestConvexResultCallback {
-  PastSweep(const btVector3& a, const btVector3& b, const CastPast& p) : ClosestConvexResultCallback(a, b), past(p) {}
-  const CastPast& past;
+  ClosestSweep(const btVector3& a, const btVector3& b, const CastPast* p)
+      : ClosestConvexResultCallback(a, b), past(p) {}
+  const CastPast* past;
   int childIndex = -1;
   bool needsCollision(btBroadphaseProxy* proxy) const override { return solidProxy(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const CollisionShape* collider = BodySet::shapeAt(r.m_hitCollisionObject, child);
-    if (!collider || past.covers(*collider)) return m_closestHitFraction;
+    if (past) {
+      const CollisionShape* collider = BodySet::shapeAt(r.m_hitCollisionObject, child);
+      if (!collider || past->covers(*collider)) return m_closestHitFraction;
+    }
     childIndex = child;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
@@ -236,10 +230,6 @@ const StaticBake* WorldQueries::readyBake() const {
   return &bake_;
 }
 
-CollisionShape* WorldQueries::colliderAt(const btCollisionObject* object, int childIndex) const {
-  return colliderOfHit(object, childIndex);
-}
-
 HitRecord WorldQueries::makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const {
   HitRecord h;
   if (!shape) return h;
@@ -287,10 +277,16 @@ HitRecord WorldQueries::rayCast(math::Vec3 origin, math::Vec3 direction, float m
     fraction *= cb.m_closestHitFraction;
   }
   if (!hitObject) return {};
-  return makeHit(colliderAt(hitObject, hitChild), fromBt(point), fromBt(normal), fraction * reach);
+  return makeHit(colliderOfHit(hitObject, hitChild), fromBt(point), fromBt(normal), fraction * reach);
 }
 
 bool WorldQueries::bakeFresh() const { return bakeEnabled_ && bakedRevision_ == bodies_.staticRevision(); }
+
+bool WorldQueries::Nearby::covers(const btVector3& lo, const btVector3& hi, const btCollisionObject* withSkip,
+                                  int withBakeMark) const {
+  return ready && skip == withSkip && bakeMark == withBakeMark && lo.x() >= min.x() && lo.y() >= min.y() &&
+         lo.z() >= min.z() && hi.x() <= max.x() && hi.y() <= max.y() && hi.z() <= max.z();
+}
 
 void WorldQueries::gatherNearby(const btVector3& min, const btVector3& max, const btCollisionObject* skip,
                                 Nearby& out) const {
@@ -317,15 +313,15 @@ bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, co
                                   ContactRayHit& hit, const Nearby* nearby) const {
   hit = ContactRayHit{};
   ContactRay nearest(from, to, skip, -1);
+  btVector3 lo = from, hi = from;  // the ray's box
+  lo.setMin(to);
+  hi.setMax(to);
   // The bake only as it stands: a cast from inside a step never rebuilds it or the broadphase
   // tree, so the step's pairs come in the same order as without it. Its grid picks the boxes
   // near the ray; each the broadphase would reach is cast exactly (castBox), and the world is
   // cast with the baked boxes left out.
   if (bakeFresh()) {
     const btVector3 margin(kBoxPickMargin, kBoxPickMargin, kBoxPickMargin);
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
     bake_.boxesOverlapping(lo - margin, hi + margin, picked_);
     // The bake holds boxes only (StaticBake::rebuild), and a box rebuilt since makes it stale.
     for (const btCollisionObject* box : picked_)
@@ -333,13 +329,7 @@ bool WorldQueries::nearestContact(const btVector3& from, const btVector3& to, co
         castBox(from, to, *box, *static_cast<const btBoxShape*>(box->getCollisionShape()), nearest);
     nearest.skipMark_ = bakeMark_;
   }
-  btVector3 lo = from, hi = from;
-  lo.setMin(to);
-  hi.setMax(to);
-  const bool gathered = nearby && nearby->ready && nearby->skip == skip && nearby->bakeMark == nearest.skipMark_ &&
-                        lo.x() >= nearby->min.x() && lo.y() >= nearby->min.y() && lo.z() >= nearby->min.z() &&
-                        hi.x() <= nearby->max.x() && hi.y() <= nearby->max.y() && hi.z() <= nearby->max.z();
-  if (gathered) {
+  if (nearby && nearby->covers(lo, hi, skip, nearest.skipMark_)) {
     // What Bullet's own walk does at each leaf it reaches, in the same order: every leaf the ray
     // reaches meets the ray's box, so it is among those gathered.
     const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
@@ -381,25 +371,32 @@ std::vector<HitRecord> WorldQueries::rayCastAll(math::Vec3 origin, math::Vec3 di
   bullet_.world.rayTest(from, to, cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHitRaw& x, const RayHitRaw& y) { return x.fraction < y.fraction; });
   for (const RayHitRaw& r : cb.hits) {
-    HitRecord h = makeHit(colliderAt(r.object, r.childIndex), origin + d * (r.fraction * reach), fromBt(r.normal), r.fraction * reach);
+    HitRecord h = makeHit(colliderOfHit(r.object, r.childIndex), origin + d * (r.fraction * reach), fromBt(r.normal),
+                          r.fraction * reach);
     if (h.collider) out.push_back(h);
   }
   return out;
 }
 
 HitRecord WorldQueries::sphereCast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance) const {
+  return sweep(origin, radius, direction, maxDistance, nullptr);
+}
+
+HitRecord WorldQueries::sweep(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
+                              const CastPast* past) const {
   float len = glm::length(direction);
-  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f)) return {};
+  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f))
+    return {};
   staticsResting();
   float reach = std::min(maxDistance, kFarRay);
   math::Vec3 end = origin + direction * (reach / len);
   btSphereShape sphere(radius);
   btTransform a(btQuaternion::getIdentity(), toBt(origin)), b(btQuaternion::getIdentity(), toBt(end));
-  ClosestSweep cb(a.getOrigin(), b.getOrigin());
+  ClosestSweep cb(a.getOrigin(), b.getOrigin(), past);
   bullet_.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
   if (!cb.hasHit()) return {};
-  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
-                 cb.m_closestHitFraction * reach);
+  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld),
+                 fromBt(cb.m_hitNormalWorld), cb.m_closestHitFraction * reach);
 }
 
 HitRecord WorldQueries::rayCastPast(math::Vec3 origin, math::Vec3 direction, float maxDistance,
@@ -421,25 +418,13 @@ HitRecord WorldQueries::rayCastPast(math::Vec3 origin, math::Vec3 direction, flo
   if (rest.hasHit() && (!best || rest.m_closestHitFraction < baked.m_closestHitFraction)) best = &rest;
   if (!best) return {};
   const float f = best->m_closestHitFraction;
-  return makeHit(colliderAt(best->m_collisionObject, best->childIndex), origin + d * (f * reach), fromBt(best->normal),
-                 f * reach);
+  return makeHit(colliderOfHit(best->m_collisionObject, best->childIndex), origin + d * (f * reach),
+                 fromBt(best->normal), f * reach);
 }
 
 HitRecord WorldQueries::sphereCastPast(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance,
                                        const CastPast& past) const {
-  float len = glm::length(direction);
-  if (!finite(origin) || !finite(direction) || !std::isfinite(radius) || len <= 1e-12f || !(maxDistance >= 0.0f))
-    return {};
-  staticsResting();
-  float reach = std::min(maxDistance, kFarRay);
-  math::Vec3 end = origin + direction * (reach / len);
-  btSphereShape sphere(radius);
-  btTransform a(btQuaternion::getIdentity(), toBt(origin)), b(btQuaternion::getIdentity(), toBt(end));
-  PastSweep cb(a.getOrigin(), b.getOrigin(), past);
-  bullet_.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
-  if (!cb.hasHit()) return {};
-  return makeHit(BodySet::shapeAt(cb.m_hitCollisionObject, cb.childIndex), fromBt(cb.m_hitPointWorld),
-                 fromBt(cb.m_hitNormalWorld), cb.m_closestHitFraction * reach);
+  return sweep(origin, radius, direction, maxDistance, &past);
 }
 
 bool CastPast::covers(const CollisionShape& collider) const {

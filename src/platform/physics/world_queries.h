@@ -54,6 +54,8 @@ class WorldQueries {
     const btCollisionObject* skip = nullptr;
     int bakeMark = -1;  // the bake whose boxes were left out; -1: none was
     bool ready = false;
+    /// Whether these stand for what a ray within lo ... hi, cast past `skip` with that bake, meets.
+    bool covers(const btVector3& lo, const btVector3& hi, const btCollisionObject* skip, int bakeMark) const;
   };
   void gatherNearby(const btVector3& min, const btVector3& max, const btCollisionObject* skip, Nearby& out) const;
   /// nearestContact with the colliders gathered for the ray's box, when they cover the ray.
@@ -75,7 +77,8 @@ class WorldQueries {
   bool staticsResting() const;
   /// The bake stands as the static colliders do (the wheels' casts never rebuild it).
   bool bakeFresh() const;
-  CollisionShape* colliderAt(const btCollisionObject* object, int childIndex) const;
+  /// A sphere's sweep, looking past what `past` covers when given.
+  HitRecord sweep(math::Vec3 origin, float radius, math::Vec3 direction, float maxDistance, const CastPast* past) const;
   HitRecord makeHit(CollisionShape* shape, const math::Vec3& point, const math::Vec3& normal, float distance) const;
 
   BulletWorld& bullet_;
