@@ -11,6 +11,10 @@
 
 #include "platform/scene/behaviour.h"
 
+namespace hw::animation {
+class AnimationController;
+}
+
 namespace hw::nav {
 
 class CharacterMotor : public scene::Behaviour {
@@ -37,7 +41,7 @@ class CharacterMotor : public scene::Behaviour {
   int agentAt_ = -1;
   int animationAt_ = -1;
   // The animation parameters it sets, looked up once per controller graph.
-  const void* slotsOf_ = nullptr;
+  const animation::AnimationController* slotsOf_ = nullptr;
   unsigned slotsBuild_ = 0;
   int forwardSlot_ = -1, turnSlot_ = -1, crouchSlot_ = -1, jumpSlot_ = -1;
   bool hasCrouch_ = false, hasJump_ = false;

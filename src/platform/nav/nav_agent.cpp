@@ -27,10 +27,9 @@ bool NavAgent::setDestination(const math::Vec3& point) {
   const math::Vec3 before = destination_;
   destination_ = point;
   if (inCrowd() && !stopped_ && !service_->requestTarget(*this)) {
-    if (!quiet_)
+    if (firstFailure())
       log::warn("NavAgent on '{}': no walkable area of its mask near {:.2f}, {:.2f}, {:.2f}; destination ignored{}",
                 object().path(), point.x, point.y, point.z, kQuietNote);
-    quiet_ = true;
     destination_ = before;
     return false;
   }

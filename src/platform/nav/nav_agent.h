@@ -11,6 +11,7 @@
 #include "platform/nav/nav_area.h"
 #include "platform/scene/behaviour.h"
 
+#include <utility>
 #include <vector>
 
 namespace hw::nav {
@@ -79,6 +80,9 @@ class NavAgent : public scene::Behaviour {
   static constexpr float kArrivalSlack = 1e-3f;       // metres, straight-line walking
   static constexpr float kCrowdArrivalSlack = 0.05f;  // metres; a crowd agent slows as it nears the end
   static constexpr const char* kQuietNote = " (not logged again for this agent until it finds a way)";
+  /// True the first time a destination or path fails since the agent last found a way: the
+  /// one failure worth a warning.
+  bool firstFailure() { return !std::exchange(quiet_, true); }
 
   void faceAlong(const math::Vec3& velocity, float dt);
   bool inCrowd() const { return crowd_ >= 0; }

@@ -695,6 +695,12 @@ void NavMeshService::measureBands(const math::Vec3& camera) {
   }
 }
 
+void NavMeshService::warnNoPath(NavAgent& agent) {
+  if (agent.firstFailure())
+    log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}{}", agent.object().path(), agent.destination_.x,
+              agent.destination_.y, agent.destination_.z, NavAgent::kQuietNote);
+}
+
 void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
   const dtCrowdAgent* ag = crowds_[agent.crowd_]->agent(agent.slot_);
   agent.remainingKnown_ = false;
@@ -704,10 +710,7 @@ void NavMeshService::afterUpdate(NavAgent& agent, float dt) {
       (ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_FAILED || ts == DT_CROWDAGENT_TARGET_NONE)) {
     agent.pathPending_ = false;
     if (ts == DT_CROWDAGENT_TARGET_FAILED) {
-      if (!agent.quiet_)
-        log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}{}", agent.object().path(), agent.destination_.x,
-                  agent.destination_.y, agent.destination_.z, NavAgent::kQuietNote);
-      agent.quiet_ = true;
+      warnNoPath(agent);
       agent.hasPath_ = false;
     } else if (ts == DT_CROWDAGENT_TARGET_VALID) {
       agent.quiet_ = false;
@@ -755,10 +758,7 @@ void NavMeshService::walkAlone(NavAgent& agent, float dt) {
   if (agent.pathPending_) {
     agent.pathPending_ = false;
     if (agent.hasPath_ && agent.walk_.empty() && !agent.arrived_ && !agent.stopped_) {
-      if (!agent.quiet_)
-        log::warn("NavAgent on '{}': no path to {:.2f}, {:.2f}, {:.2f}{}", agent.object().path(), agent.destination_.x,
-                  agent.destination_.y, agent.destination_.z, NavAgent::kQuietNote);
-      agent.quiet_ = true;
+      warnNoPath(agent);
       agent.hasPath_ = false;
     } else if (!agent.walk_.empty()) {
       agent.quiet_ = false;

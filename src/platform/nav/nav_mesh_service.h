@@ -147,6 +147,7 @@ class NavMeshService : public scene::Service {
 
   void joinCrowd(NavAgent& agent, int crowd);
   void leaveCrowd(NavAgent& agent);
+  void warnNoPath(NavAgent& agent);  // once until the agent finds a way again
   void afterUpdate(NavAgent& agent, float dt);
   void walkAlone(NavAgent& agent, float dt);
   /// Whether the agent's body may follow it rarely: a far walker past exactBodyDistance.
