@@ -38,6 +38,14 @@ class RaycastVehicleTest : public hw::testing::PlatformFixture {
     return v;
   }
   void seconds(float s) { frames(static_cast<int>(std::lround(s / 0.02f))); }
+  // The Bullet object of the vehicle's body, which its wheel rays leave out.
+  const btCollisionObject* chassisOf(const RaycastVehicle& v) {
+    const btDiscreteDynamicsWorld& w = rt().service<PhysicsWorld>()->bulletWorld();
+    for (int i = 0; i < w.getNumCollisionObjects(); ++i)
+      if (w.getCollisionObjectArray()[i]->getUserPointer() == v.object().component<PhysicsBody>())
+        return w.getCollisionObjectArray()[i];
+    return nullptr;
+  }
 };
 
 TEST_F(RaycastVehicleTest, SettlesOnItsWheels) {
@@ -154,11 +162,7 @@ TEST_F(RaycastVehicleTest, WheelRaysThroughTheBakeFindWhatTheWholeWorldFinds) {
   frames(2);
   world.rayCast({0, 5, 0}, {0, -1, 0}, 10.0f);  // a cast of the game's rebuilds the bake; a wheel's never does
   ASSERT_GT(world.bakedColliderCount(), 4u);
-  const btCollisionObject* chassis = nullptr;
-  for (int i = 0; i < world.bulletWorld().getNumCollisionObjects(); ++i) {
-    const btCollisionObject* o = world.bulletWorld().getCollisionObjectArray()[i];
-    if (o->getUserPointer() == v.object().component<PhysicsBody>()) chassis = o;
-  }
+  const btCollisionObject* chassis = chassisOf(v);
   ASSERT_NE(chassis, nullptr);
   struct Reference : btCollisionWorld::ClosestRayResultCallback {
     using ClosestRayResultCallback::ClosestRayResultCallback;
@@ -238,11 +242,7 @@ TEST_F(RaycastVehicleTest, WheelRaysThroughGatheredCollidersFindWhatTheirOwnWalk
   frames(2);
   PhysicsWorld& world = *rt().service<PhysicsWorld>();
   world.rayCast({0, 5, 0}, {0, -1, 0}, 10.0f);  // the bake rebuilt, as the game's casts do
-  const btCollisionObject* chassis = nullptr;
-  for (int i = 0; i < world.bulletWorld().getNumCollisionObjects(); ++i) {
-    const btCollisionObject* o = world.bulletWorld().getCollisionObjectArray()[i];
-    if (o->getUserPointer() == v.object().component<PhysicsBody>()) chassis = o;
-  }
+  const btCollisionObject* chassis = chassisOf(v);
   ASSERT_NE(chassis, nullptr);
   WorldQueries::Nearby nearby;
   world.queries().gatherNearby({-2.0f, -0.3f, -2.5f}, {2.0f, 0.7f, 2.5f}, chassis, nearby);
