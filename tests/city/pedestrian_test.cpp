@@ -12,6 +12,7 @@
 #include "support/scene_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace hw::city {
 namespace {
@@ -227,6 +228,31 @@ TEST_F(PedestrianTest, ACarDrivenIntoAPersonKnocksItDownOnce) {
   ASSERT_TRUE(c.ragdollobject);
   EXPECT_EQ(c.ragdollobject->name(), "Person3");
   EXPECT_EQ(rt().findAllByTag("Bone").size(), c.ragdollobject->componentsInChildren<physics::PhysicsBody>().size());
+}
+
+// A ragdoll lying alone comes to rest and sleeps, as each of the shipped ones must: one that stays
+// awake costs the physics step as much as one tumbling, and the traffic and the rope leave many.
+TEST_F(PedestrianTest, EveryShippedRagdollLyingAloneFallsAsleep) {
+  SceneObject& ground = rt().createObject("Ground");
+  ground.setPosition({0.0f, -0.5f, 0.0f});
+  auto& box = ground.addComponent<physics::BoxShape>();
+  box.size = {200.0f, 1.0f, 20.0f};
+  box.refresh();
+  std::vector<SceneObject*> copies;
+  const char* names[] = {"ragdolls/person1", "ragdolls/person2", "ragdolls/person3", "ragdolls/person4",
+                         "ragdolls/person5", "ragdolls/human",   "ragdolls/girl",    "ragdolls/police"};
+  float x = -70.0f;
+  for (const char* name : names) {
+    const SceneObject* t = rt().resourceTemplate(name);
+    ASSERT_TRUE(t) << name;
+    copies.push_back(rt().spawn(*t, {x, 1.15f, 0.0f}, math::Quat(1.0f, 0.0f, 0.0f, 0.0f)));
+    x += 20.0f;
+  }
+  frames(600);  // 12 s
+  for (size_t i = 0; i < copies.size(); ++i)
+    for (const physics::PhysicsBody* b : copies[i]->componentsInChildren<physics::PhysicsBody>())
+      EXPECT_TRUE(b->isSleeping()) << names[i] << " " << b->object().name() << " turns at "
+                                   << glm::length(b->angularVelocity()) << " rad/s";
 }
 
 TEST_F(PedestrianTest, DisableRagdollSwitchesTheLimbsUnderPlayerRoot) {

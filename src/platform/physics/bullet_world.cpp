@@ -17,6 +17,11 @@ BulletWorld::BulletWorld() {
   // along its move, so a walker or car refits its leaf (and looks for new pairs) every few steps
   // instead of every step or two.
   broadphase.m_prediction = kBroadphasePrediction;
+  // Islands are built from manifolds with contact points only. A moving kinematic body (a
+  // walker) wakes every dynamic body it shares a manifold with, and a manifold lives as long as
+  // the two bounds overlap: a crowd walking past a ragdoll lying still would keep it awake for
+  // good without ever touching it.
+  world.getDispatchInfo().m_deterministicOverlappingPairs = true;
 }
 
 void SteppedWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {

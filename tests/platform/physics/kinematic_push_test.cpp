@@ -132,5 +132,27 @@ TEST_F(KinematicPushTest, ARarelyPushedBodyPassesThroughJointedBodiesOnly) {
   EXPECT_GT(far.target->position().x, was + 0.5f);
 }
 
+// A walker passing a body at rest, near enough for their bounds to overlap but never touching it,
+// leaves it asleep; walking into it, it wakes the body and pushes it.
+TEST_F(KinematicPushTest, AWalkerWakesABodyAtRestByTouchingItNotByPassingClose) {
+  staticBox("Ground", {0, -0.5f, 0}, {60, 1, 60});
+  scene::SceneObject& crate = dynamicBox("Crate", {0, 0.5f, 0});
+  steps(200);
+  ASSERT_TRUE(body(crate).isSleeping());
+  scene::SceneObject& walker = kinematicBox({-6, 0.5f, 1.05f});  // a lane 5 cm beside the crate
+  for (int i = 0; i < 240; ++i) {
+    walker.setPosition(walker.position() + math::Vec3(0.05f, 0, 0));
+    steps(1);
+  }
+  EXPECT_TRUE(body(crate).isSleeping());
+  EXPECT_NEAR(crate.position().x, 0.0f, 1e-4f);
+  walker.setPosition({-2, 0.5f, 0});
+  for (int i = 0; i < 40; ++i) {
+    walker.setPosition(walker.position() + math::Vec3(0.05f, 0, 0));
+    steps(1);
+  }
+  EXPECT_GT(crate.position().x, 0.5f);
+}
+
 }  // namespace
 }  // namespace hw::physics::testing
