@@ -8,6 +8,7 @@ constexpr float kBroadphasePrediction = 0.5f;
 }  // namespace
 
 BulletWorld::BulletWorld() {
+  capsuleContacts.registerWith(dispatcher);
   // Six solver passes, as game engines commonly use: stacks of a few boxes stay up, and a step
   // of hundreds of bodies stays well inside its frame budget.
   world.getSolverInfo().m_numIterations = kSolverIterations;

@@ -2,6 +2,8 @@
 // The Bullet objects of one physics world and the conventions its parts share: what a collision
 // object's user pointer points at, and the broadphase groups colliders join.
 
+#include "platform/physics/capsule_contacts.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -61,6 +63,7 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
 struct BulletWorld {
   BulletWorld();
 
+  CapsuleContacts capsuleContacts;  // first: the dispatcher keeps pointers to it
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
