@@ -5,6 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/math/random.h"
 #include "platform/physics/box_shape.h"
+#include "platform/physics/capsule_contacts.h"
 #include "platform/physics/collision_shape.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
@@ -344,5 +345,39 @@ void BM_RawBulletStep500Bodies(benchmark::State& state) {
   world.removeCollisionObject(&ground);
 }
 BENCHMARK(BM_RawBulletStep500Bodies)->Iterations(150)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+
+// A hundred capsules (ragdoll bones) lying on a box (the ground), the narrow phase of one step:
+// through the direct capsule-box contact (1) or Bullet's general convex test (0).
+void BM_CapsulesOnABox(benchmark::State& state) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  physics::CapsuleContacts contacts;
+  if (state.range(0)) contacts.registerWith(dispatcher);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world(&dispatcher, &broadphase, &config);
+  btBoxShape ground(btVector3(40.0f, 0.5f, 40.0f));
+  btCollisionObject groundObject;
+  groundObject.setCollisionShape(&ground);
+  groundObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  world.addCollisionObject(&groundObject);
+  btCapsuleShape bone(0.08f, 0.5f);
+  std::vector<std::unique_ptr<btCollisionObject>> bones;
+  math::Random random(5);
+  for (int i = 0; i < 100; ++i) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(&bone);
+    const btQuaternion lying(btVector3(0, 1, 0), random.range(0.0f, 6.28f));
+    o->setWorldTransform(btTransform(lying * btQuaternion(btVector3(0, 0, 1), 1.5708f),
+                                     btVector3(random.range(-30.0f, 30.0f), 0.075f, random.range(-30.0f, 30.0f))));
+    world.addCollisionObject(o.get());
+    bones.push_back(std::move(o));
+  }
+  for (auto _ : state) world.performDiscreteCollisionDetection();
+  int points = 0;
+  for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    points += dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
+  state.counters["contacts"] = points;
+}
+BENCHMARK(BM_CapsulesOnABox)->ArgName("direct")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
