@@ -74,8 +74,12 @@ void coreOf(const btCollisionObjectWrapper& w, btVector3& p0, btVector3& p1) {
 
 bool capsuleBox(const btCollisionObjectWrapper& capsuleW, const btCollisionObjectWrapper& boxW, btScalar reach,
                 btVector3& normalOnB, btVector3& pointOnB, btScalar& depth) {
-  const btScalar r = static_cast<const btCapsuleShape*>(capsuleW.getCollisionShape())->getRadius();
-  const btVector3 half = static_cast<const btBoxShape*>(boxW.getCollisionShape())->getHalfExtentsWithMargin();
+  // The box is its core rounded by its margin, as the general test has it: the capsule's radius
+  // and the margin together are the reach around the core segment and the core box.
+  const auto* shape = static_cast<const btBoxShape*>(boxW.getCollisionShape());
+  const btScalar margin = shape->getMargin();
+  const btScalar r = static_cast<const btCapsuleShape*>(capsuleW.getCollisionShape())->getRadius() + margin;
+  const btVector3 half = shape->getHalfExtentsWithoutMargin();
   const btTransform& box = boxW.getWorldTransform();
   btVector3 w0, w1;
   coreOf(capsuleW, w0, w1);
@@ -87,7 +91,7 @@ bool capsuleBox(const btCollisionObjectWrapper& capsuleW, const btCollisionObjec
     depth = d - r;
     if (depth > reach) return false;
     n = (c.onSegment - c.onBox) / d;
-    q = c.onBox;
+    q = c.onBox + n * margin;
   } else {
     // The core is in the box: out along the separating axis that needs the shortest push (the
     // box's faces, and square to the core and each edge direction).
@@ -115,7 +119,7 @@ bool capsuleBox(const btCollisionObjectWrapper& capsuleW, const btCollisionObjec
     }
     // The core's deepest point along the way out, and where it leaves the box.
     const btVector3 deepest = a.dot(n) <= b.dot(n) ? a : b;
-    q = deepest + n * push;
+    q = deepest + n * (push + margin);
     depth = -(push + r);
   }
   normalOnB = box.getBasis() * n;

@@ -3,10 +3,9 @@
 // general convex test. Ragdoll bones and walkers are capsules, the ground and the cars are
 // boxes; the general test iterates towards the closest points of every such pair every step and
 // was the largest single cost of a street with ragdolls in it. The answer is the same contact
-// (closest points of the capsule's core and the box, less the radius, or the shortest way out
-// when the core is inside), one a step as the general test gives, and the persistent manifold
-// keeps and refreshes them as before. The box's edges are sharp here; the general test rounds
-// them by the box's margin.
+// (closest points of the capsule's core and the box's core, less the radius and the box's margin,
+// or the shortest way out when the core is inside), one a step as the general test gives, and
+// the persistent manifold keeps and refreshes them as before.
 
 #include <btBulletDynamicsCommon.h>
 

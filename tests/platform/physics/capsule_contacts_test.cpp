@@ -91,14 +91,6 @@ TEST(CapsuleContacts, GiveTheContactTheGeneralConvexTestGives) {
                    std::make_unique<btBoxShape>(btVector3(2.0f, 0.5f, 2.0f)), 0.9f});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The general test rounds a box's edges by its margin; the direct one keeps them sharp.
-    for (btCollisionShape* s : {c.a.get(), c.b.get()})
-      if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        const btVector3 half = static_cast<btBoxShape*>(s)->getHalfExtentsWithMargin();
-        s->setMargin(0.001f);
-        s->setLocalScaling(btVector3(1, 1, 1));
-        EXPECT_NEAR(static_cast<btBoxShape*>(s)->getHalfExtentsWithMargin().x(), half.x(), 0.04f);
-      }
     std::mt19937 rng(11);
     PairWorld general(false), direct(true);
     int touching = 0, deep = 0;
