@@ -12,16 +12,16 @@ namespace {
 
 constexpr btScalar kParallel = 1e-9f;  // a segment's extent along an axis below which it runs along it
 
-using ContactFn = bool (*)(const btCollisionObjectWrapper& a, const btCollisionObjectWrapper& b, btScalar reach,
-                           btVector3& normalOnB, btVector3& pointOnB, btScalar& depth);
+bool capsuleBox(const btCollisionObjectWrapper& capsuleW, const btCollisionObjectWrapper& boxW, btScalar reach,
+                btVector3& normalOnB, btVector3& pointOnB, btScalar& depth);
 
 /// One manifold for the pair, its first body the capsule whichever way the dispatcher hands the
 /// pair over; btManifoldResult turns the point round for the other order.
 class PairContact : public btActivatingCollisionAlgorithm {
  public:
   PairContact(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-              const btCollisionObjectWrapper* body1, bool swapped, ContactFn contact)
-      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped), contact_(contact) {
+              const btCollisionObjectWrapper* body1, bool swapped)
+      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
     const btCollisionObject* a = (swapped ? body1 : body0)->getCollisionObject();
     const btCollisionObject* b = (swapped ? body0 : body1)->getCollisionObject();
     if (m_dispatcher->needsCollision(a, b)) manifold_ = m_dispatcher->getNewManifold(a, b);
@@ -39,7 +39,7 @@ class PairContact : public btActivatingCollisionAlgorithm {
     btVector3 normal, point;
     btScalar depth = 0;
     const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-    if (contact_(*(swapped_ ? body1 : body0), *(swapped_ ? body0 : body1), reach, normal, point, depth))
+    if (capsuleBox(*(swapped_ ? body1 : body0), *(swapped_ ? body0 : body1), reach, normal, point, depth))
       out->addContactPoint(normal, point, depth);
     out->refreshContactPoints();
   }
@@ -54,14 +54,7 @@ class PairContact : public btActivatingCollisionAlgorithm {
  private:
   btPersistentManifold* manifold_ = nullptr;
   bool swapped_;
-  ContactFn contact_;
 };
-
-btCollisionAlgorithm* make(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-                           const btCollisionObjectWrapper* body1, bool swapped, ContactFn contact) {
-  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PairContact));
-  return new (mem) PairContact(ci, body0, body1, swapped, contact);
-}
 
 // The capsule's core segment, its ends in world space.
 void coreOf(const btCollisionObjectWrapper& w, btVector3& p0, btVector3& p1) {
@@ -178,7 +171,8 @@ SegmentBoxClosest segmentBoxClosest(const btVector3& a, const btVector3& b, cons
 btCollisionAlgorithm* CapsuleContacts::CreateCapsuleBox::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
     const btCollisionObjectWrapper* body1) {
-  return make(ci, body0, body1, m_swapped, &capsuleBox);
+  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PairContact));
+  return new (mem) PairContact(ci, body0, body1, m_swapped);
 }
 
 void CapsuleContacts::registerWith(btCollisionDispatcher& dispatcher) {

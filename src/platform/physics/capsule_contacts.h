@@ -24,7 +24,7 @@ SegmentBoxClosest segmentBoxClosest(const btVector3& a, const btVector3& b, cons
 /// The dispatcher's algorithm for capsule-box pairs (either order).
 class CapsuleContacts {
  public:
-  /// Registers them with the dispatcher; they must outlive it.
+  /// Registers it with the dispatcher for both orders; this object must outlive the dispatcher.
   void registerWith(btCollisionDispatcher& dispatcher);
 
   struct CreateCapsuleBox : btCollisionAlgorithmCreateFunc {
