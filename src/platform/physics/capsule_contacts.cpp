@@ -12,50 +12,6 @@ namespace {
 
 constexpr btScalar kParallel = 1e-9f;  // a segment's extent along an axis below which it runs along it
 
-bool capsuleBox(const btCollisionObjectWrapper& capsuleW, const btCollisionObjectWrapper& boxW, btScalar reach,
-                btVector3& normalOnB, btVector3& pointOnB, btScalar& depth);
-
-/// One manifold for the pair, its first body the capsule whichever way the dispatcher hands the
-/// pair over; btManifoldResult turns the point round for the other order.
-class PairContact : public btActivatingCollisionAlgorithm {
- public:
-  PairContact(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-              const btCollisionObjectWrapper* body1, bool swapped)
-      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
-    const btCollisionObject* a = (swapped ? body1 : body0)->getCollisionObject();
-    const btCollisionObject* b = (swapped ? body0 : body1)->getCollisionObject();
-    if (m_dispatcher->needsCollision(a, b)) manifold_ = m_dispatcher->getNewManifold(a, b);
-  }
-  ~PairContact() override {
-    if (manifold_) m_dispatcher->releaseManifold(manifold_);
-  }
-  PairContact(const PairContact&) = delete;
-  PairContact& operator=(const PairContact&) = delete;
-
-  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                        const btDispatcherInfo&, btManifoldResult* out) override {
-    if (!manifold_) return;
-    out->setPersistentManifold(manifold_);
-    btVector3 normal, point;
-    btScalar depth = 0;
-    const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-    if (capsuleBox(*(swapped_ ? body1 : body0), *(swapped_ ? body0 : body1), reach, normal, point, depth))
-      out->addContactPoint(normal, point, depth);
-    out->refreshContactPoints();
-  }
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1;
-  }
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_) manifolds.push_back(manifold_);
-  }
-
- private:
-  btPersistentManifold* manifold_ = nullptr;
-  bool swapped_;
-};
-
 // The capsule's core segment, its ends in world space.
 void coreOf(const btCollisionObjectWrapper& w, btVector3& p0, btVector3& p1) {
   const auto* capsule = static_cast<const btCapsuleShape*>(w.getCollisionShape());
@@ -120,6 +76,47 @@ bool capsuleBox(const btCollisionObjectWrapper& capsuleW, const btCollisionObjec
   return true;
 }
 
+/// One manifold for the pair, its first body the capsule whichever way the dispatcher hands the
+/// pair over; btManifoldResult turns the point round for the other order.
+class CapsuleBoxContact : public btActivatingCollisionAlgorithm {
+ public:
+  CapsuleBoxContact(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                    const btCollisionObjectWrapper* body1, bool swapped)
+      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
+    const btCollisionObject* a = (swapped ? body1 : body0)->getCollisionObject();
+    const btCollisionObject* b = (swapped ? body0 : body1)->getCollisionObject();
+    if (m_dispatcher->needsCollision(a, b)) manifold_ = m_dispatcher->getNewManifold(a, b);
+  }
+  ~CapsuleBoxContact() override {
+    if (manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+  CapsuleBoxContact(const CapsuleBoxContact&) = delete;
+  CapsuleBoxContact& operator=(const CapsuleBoxContact&) = delete;
+
+  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        const btDispatcherInfo&, btManifoldResult* out) override {
+    if (!manifold_) return;
+    out->setPersistentManifold(manifold_);
+    btVector3 normal, point;
+    btScalar depth = 0;
+    const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+    if (capsuleBox(*(swapped_ ? body1 : body0), *(swapped_ ? body0 : body1), reach, normal, point, depth))
+      out->addContactPoint(normal, point, depth);
+    out->refreshContactPoints();
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_) manifolds.push_back(manifold_);
+  }
+
+ private:
+  btPersistentManifold* manifold_ = nullptr;
+  bool swapped_;
+};
+
 }  // namespace
 
 SegmentBoxClosest segmentBoxClosest(const btVector3& a, const btVector3& b, const btVector3& half) {
@@ -171,8 +168,8 @@ SegmentBoxClosest segmentBoxClosest(const btVector3& a, const btVector3& b, cons
 btCollisionAlgorithm* CapsuleContacts::CreateCapsuleBox::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
     const btCollisionObjectWrapper* body1) {
-  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PairContact));
-  return new (mem) PairContact(ci, body0, body1, m_swapped);
+  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxContact));
+  return new (mem) CapsuleBoxContact(ci, body0, body1, m_swapped);
 }
 
 void CapsuleContacts::registerWith(btCollisionDispatcher& dispatcher) {
