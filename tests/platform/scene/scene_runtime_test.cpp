@@ -481,5 +481,47 @@ TEST(WatchedMoves, ListEachWrittenWatchedObjectOnceInOrder) {
   EXPECT_EQ(take(), (std::vector<SceneObject*>{&c, &a}));
 }
 
+// A world transform read after writes shows every write to the object or anything above it, a
+// new parent, and a parent destroyed.
+TEST(WorldTransform, FollowsEveryWriteAboveIt) {
+  SceneRuntime rt;
+  SceneObject& r = rt.createObject("R");
+  SceneObject& a = rt.createObject("A", &r);
+  SceneObject& b = rt.createObject("B", &a);
+  SceneObject& c = rt.createObject("C", &b);
+  a.setLocalPosition({1, 0, 0});
+  b.setLocalPosition({0, 1, 0});
+  c.setLocalPosition({0, 0, 1});
+  auto near = [](math::Vec3 got, math::Vec3 want) { return glm::distance(got, want) < 1e-5f; };
+  auto facing = [](const SceneObject& o, math::Vec3 want) { return glm::distance(o.forward(), want) < 1e-5f; };
+  EXPECT_TRUE(near(c.position(), {1, 1, 1}));
+  EXPECT_TRUE(near(b.position(), {1, 1, 0}));
+  r.setPosition({10, 0, 0});
+  EXPECT_TRUE(near(c.position(), {11, 1, 1}));
+  a.setLocalScale({2, 2, 2});
+  EXPECT_TRUE(near(c.position(), {11, 2, 2}));
+  EXPECT_TRUE(near(c.lossyScale(), {2, 2, 2}));
+  EXPECT_TRUE(facing(c, {0, 0, 1}));
+  b.setLocalEulerAngles({0, 90, 0});
+  EXPECT_TRUE(near(c.position(), {13, 2, 0}));
+  EXPECT_TRUE(facing(c, {1, 0, 0}));
+  c.setParent(&a);  // keeps its world transform
+  EXPECT_TRUE(near(c.position(), {13, 2, 0}));
+  EXPECT_TRUE(facing(c, {1, 0, 0}));
+  a.setLocalPosition({0, 0, 0});
+  EXPECT_TRUE(near(c.position(), {12, 2, 0}));
+  EXPECT_TRUE(near(b.position(), {10, 2, 0}));
+  r.setRotation(math::fromEuler({0, 180, 0}));
+  EXPECT_TRUE(near(c.position(), {8, 2, 0}));
+  EXPECT_TRUE(facing(c, {-1, 0, 0}));
+  EXPECT_TRUE(near(c.lossyScale(), {2, 2, 2}));
+  c.setParent(nullptr);
+  r.setPosition({0, 0, 0});
+  EXPECT_TRUE(near(c.position(), {8, 2, 0}));
+  EXPECT_TRUE(near(b.position(), {0, 2, 0}));
+  rt.destroyNow(&a);
+  EXPECT_TRUE(near(c.position(), {8, 2, 0}));
+}
+
 }  // namespace
 }  // namespace hw::scene
